@@ -1,0 +1,41 @@
+// Platform options: everything on the command line that starts with "--". They are taken out
+// before the program sees its own arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct DriveMapping {
+    char letter = 'C';  // upper case
+    std::string host_dir;
+    bool cdrom = false;
+};
+
+struct Options {
+    bool headless = false;
+    std::string script;       // --script FILE
+    std::string shots = ".";  // --shots DIR
+    std::string clock;        // --clock YYYY-MM-DDTHH:MM:SS; empty: now
+    int scale = 0;            // --scale N; 0: the largest that fits
+    bool fullscreen = false;
+    int video_lines = 480;    // --video 640x200 gives 200
+    bool no_vga16 = false;    // no 16-colour mode can be set
+    bool adapter_ega = false; // the video configuration reports an EGA
+    int fail_alloc = 0;       // the N-th image-buffer allocation fails (0: none)
+    std::vector<DriveMapping> drives;  // --drive X=DIR[:cdrom]
+    std::string home;         // --home DIR: the program folder
+};
+
+extern Options options;
+
+// Takes the platform options out of argv. Returns -1 to go on, or an exit code (after --help,
+// --version, or an error, which is printed to standard error). program_args receives argv[0]
+// followed by the program's own arguments.
+int parse_options(int argc, char** argv, std::vector<std::string>& program_args);
+
+// The option summary printed by --help.
+const char* options_help();
+
+} // namespace plat
