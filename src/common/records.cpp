@@ -1,0 +1,6 @@
+// The instances of the shared records.
+#include "common/records.h"
+
+OptionFlags opt;
+StringState str;
+IntegerState num;

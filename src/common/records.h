@@ -1,0 +1,54 @@
+// The shared records of the subsystems above the toolkit: options, texts and numbers that the
+// file, token and settings commands pass to each other, and the two value types every layer
+// speaks of, IconId and FileEntry. Each record has one instance with static storage; the owner
+// of a field is the operation that fills it. Fields are added by the subsystem that owns them.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_text.h"
+#include "common/status.h"
+
+// An icon identity: four token characters (any byte values, NUL allowed) and the signed
+// manufacturer ID. The null icon is four NUL characters with manufacturer 0.
+struct IconId {
+    char token[4];
+    int16 manufacturer;
+};
+
+// One entry of the file list (189 bytes in the swap file).
+struct FileEntry {
+    Text<128> folder;
+    Text<12> dos_name;
+    uint16_t dos_date, dos_time;
+    uint8 attributes;
+    int32 size;
+    Text<32> long_name;
+    IconId token;
+    bool selected;
+};
+
+// ---------------------------------------------------------------------------- OptionFlags
+// One-byte options, each with a working copy and a saved copy; list state; open flags of files.
+struct OptionFlags {
+    bool settings_changed;
+};
+
+// ---------------------------------------------------------------------------- StringState
+struct StringState {
+    Text<2> current_drive, start_drive;
+    Text<64> current_dir, start_dir;
+    Text<64> geoworks_path;
+};
+
+// ---------------------------------------------------------------------------- IntegerState
+struct IntegerState {
+    int16 language, saved_language;  // 1 English, 2 German
+    int16 chosen_menu, chosen_item;
+    int16 file_count, selected_count, icon_count, selected_icon_index;
+    int16 folder_count, icons_per_folder;
+};
+
+extern OptionFlags opt;
+extern StringState str;
+extern IntegerState num;
