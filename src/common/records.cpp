@@ -2,5 +2,5 @@
 #include "common/records.h"
 
 OptionFlags opt;
-StringState str;
-IntegerState num;
+StringState strs;
+IntegerState nums;

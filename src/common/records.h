@@ -50,5 +50,5 @@ struct IntegerState {
 };
 
 extern OptionFlags opt;
-extern StringState str;
-extern IntegerState num;
+extern StringState strs;
+extern IntegerState nums;
