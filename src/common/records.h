@@ -37,7 +37,7 @@ struct OptionFlags {
 // ---------------------------------------------------------------------------- StringState
 struct StringState {
     Text<2> current_drive, start_drive;
-    Text<64> current_dir, start_dir;
+    Text<128> current_dir, start_dir;  // "\" + path, blank-padded
     Text<64> geoworks_path;
 };
 
