@@ -32,13 +32,29 @@ struct FileEntry {
 // One-byte options, each with a working copy and a saved copy; list state; open flags of files.
 struct OptionFlags {
     bool settings_changed;
+    // Options kept in GLYPHER4.INI: the working copy the commands use and the saved copy the
+    // file holds (the saved copies are taken into the working ones once at start-up).
+    bool iconlist_at_start, iconlist_at_start_saved;
+    bool sort_icons_by_name, sort_icons_by_name_saved;
+    bool sort_icons_by_id, sort_icons_by_id_saved;
+    bool sort_icons_after_read, sort_icons_after_read_saved;
+    bool use_shared_tdb, use_shared_tdb_saved;
+    bool sort_by_dos_name, sort_by_dos_name_saved;
+    bool sort_by_dos_date, sort_by_dos_date_saved;
+    bool sort_by_geos_name, sort_by_geos_name_saved;
+    bool sort_by_icon, sort_by_icon_saved;
+    bool file_mode, file_mode_saved;  // 1 files mode, 0 folders mode
+    // GLYPHER4.INI is open (only inside INI_IO).
+    bool settings_open;
+    // Validity of the lists.
+    bool file_list_built, file_list_sorted, icons_sorted;
 };
 
 // ---------------------------------------------------------------------------- StringState
 struct StringState {
     Text<2> current_drive, start_drive;
     Text<128> current_dir, start_dir;  // "\" + path, blank-padded
-    Text<64> geoworks_path;
+    Text<128> geoworks_path;  // upper case, blank-padded, no trailing backslash
 };
 
 // ---------------------------------------------------------------------------- IntegerState
