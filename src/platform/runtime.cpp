@@ -1,0 +1,266 @@
+// The run-time of the platform: the one place that chooses the display backend, the idle points
+// with their presentation and sleeping, quit requests, bells and the hook of the script runner.
+#include "platform/runtime.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+
+namespace plat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr auto idle_wait = milliseconds(10);                // the longest sleep of an idle point
+constexpr auto frame_interval = microseconds(1000000 / 60); // presentation at most ~60/s
+constexpr auto pump_interval = milliseconds(1); // backend input while the program is busy
+
+// Set by the signal handlers; the only state they touch.
+volatile std::sig_atomic_t signal_quit = 0;
+
+extern "C" void on_quit_signal(int) {
+    signal_quit = 1;
+}
+
+struct State {
+    std::unique_ptr<DisplayBackend> backend; // null: headless, or not started
+    bool activity = true;                    // something happened since the last idle point
+    bool quit_requested = false;
+    bool quit_delivered = false;
+    int bells = 0;
+    int script_exit = -1;
+    // Presentation.
+    bool presented_once = false;
+    std::uint64_t presented_generation = 0;
+    rt::CursorState presented_cursor;
+    Clock::time_point last_present{};
+    Clock::time_point last_pump{};
+    int presents = 0;
+};
+
+State state;
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    // A second signal of the same kind ends the program the usual way, for a program that no
+    // longer polls.
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool cursor_changed(const rt::CursorState& now) {
+    const rt::CursorState& was = state.presented_cursor;
+    if (now.visible != was.visible) return true;
+    return now.visible && (now.x != was.x || now.y != was.y);
+}
+
+bool picture_changed() {
+    return !state.presented_once || fb::generation() != state.presented_generation ||
+           cursor_changed(rt::cursor());
+}
+
+void present_now() {
+    const fb::Frame& f = fb::frame();
+    const rt::CursorState c = rt::cursor();
+    Picture p{fb::pixels(), f.width, f.height, fb::palette_rgb(), c.visible, c.x, c.y};
+    state.backend->present(p);
+    state.presented_once = true;
+    state.presented_generation = fb::generation();
+    state.presented_cursor = c;
+    state.last_present = Clock::now();
+    ++state.presents;
+}
+
+int ms_until(Clock::time_point t) {
+    const auto d = std::chrono::duration_cast<microseconds>(t - Clock::now()).count();
+    return d <= 0 ? 0 : static_cast<int>((d + 999) / 1000);
+}
+
+// Waits up to 10 ms for input; the changed picture is shown first (or, when the previous
+// presentation was less than a frame ago, as soon as a frame has passed).
+void sleep_for_input() {
+    DisplayBackend& b = *state.backend;
+    const auto deadline = Clock::now() + idle_wait;
+    if (picture_changed()) {
+        const auto frame_due = state.last_present + frame_interval;
+        if (state.presented_once && Clock::now() < frame_due) {
+            const auto until = frame_due < deadline ? frame_due : deadline;
+            while (!state.activity && Clock::now() < until) b.wait_events(ms_until(until));
+            if (state.activity || Clock::now() < frame_due) return;
+        }
+        present_now();
+    }
+    while (!state.activity && Clock::now() < deadline) b.wait_events(ms_until(deadline));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ platform.h
+
+void note_activity() {
+    state.activity = true;
+}
+
+bool quit_pending() {
+    return state.quit_requested || signal_quit;
+}
+
+void bell() {
+    ++state.bells;
+    state.activity = true;
+    if (state.backend) state.backend->beep();
+}
+
+void input_quit() {
+    rt::request_quit();
+}
+
+namespace rt {
+
+void note_input() {
+    state.activity = true;
+}
+
+void request_quit() {
+    state.quit_requested = true;
+}
+
+bool quit_flood() {
+    return state.quit_delivered && script::finished();
+}
+
+void set_script_exit_code(int code) {
+    if (state.script_exit < 0) state.script_exit = code;
+}
+
+void idle_point(PollKind kind, bool reporting) {
+    if (signal_quit) state.quit_requested = true;
+    if (kind == PollKind::keyboard) script::keyboard_poll();
+
+    if (state.backend) {
+        const auto now = Clock::now();
+        const bool idle = !state.activity && !reporting && !state.quit_requested;
+        if (idle) {
+            state.activity = false;
+            sleep_for_input();
+            state.last_pump = Clock::now();
+        } else {
+            state.activity = false;
+            if (now - state.last_pump >= pump_interval) {
+                state.backend->wait_events(0);
+                state.last_pump = now;
+            }
+            if (picture_changed() &&
+                (!state.presented_once || now - state.last_present >= frame_interval))
+                present_now();
+        }
+    } else {
+        state.activity = false;
+    }
+
+    if (kind != PollKind::clock && state.quit_requested && !state.quit_delivered) {
+        state.quit_delivered = true;
+        throw QuitRequest{};
+    }
+}
+
+bool start(std::string& error, int& exit_code) {
+    clock_start(options.headless, options.clock);
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            error = "cannot read the script " + options.script;
+            exit_code = 2;
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script::Script s;
+        std::string why;
+        if (!script::parse(text.str(), s, why)) {
+            error = "script " + options.script + ", " + why;
+            exit_code = 2;
+            return false;
+        }
+        script::load(std::move(s), options.headless);
+    }
+    if (!options.headless && !state.backend) {
+        state.backend = make_window_backend();
+        if (!state.backend || !state.backend->open()) {
+            state.backend.reset();
+            script::unload();
+            error = "cannot open the window (--headless runs without one)";
+            exit_code = 1;
+            return false;
+        }
+    }
+    install_signal_handlers();
+    // A headless run without a script has nothing to do: it ends at the first poll.
+    if (options.headless && options.script.empty()) request_quit();
+    state.activity = true;
+    return true;
+}
+
+void stop() {
+    state.backend.reset();
+}
+
+void poll() {
+    idle_point(PollKind::keyboard, false);
+}
+
+int bell_count() {
+    return state.bells;
+}
+
+int script_exit_code() {
+    return state.script_exit;
+}
+
+namespace testing {
+
+void reset() {
+    state = State{};
+    signal_quit = 0;
+    script::unload();
+    keyboard_reset();
+    mouse_power_on();
+    clock_start(false, "");
+}
+
+void use_backend(std::unique_ptr<DisplayBackend> backend) {
+    state.backend = std::move(backend);
+}
+
+bool load_script(const std::string& text, std::string& error) {
+    script::Script s;
+    if (!script::parse(text, s, error)) return false;
+    script::load(std::move(s), options.headless);
+    return true;
+}
+
+int present_count() {
+    return state.presents;
+}
+
+} // namespace testing
+
+} // namespace rt
+
+} // namespace plat
