@@ -35,9 +35,9 @@ namespace {
 struct Font {
     std::string name;
     int width = 0, height = 0;
-    std::vector<std::vector<std::uint8_t>> glyphs;  // height row bytes each (width 8)
-    std::map<char32_t, int> index;                  // Unicode character -> glyph
-    std::vector<std::vector<char32_t>> chars;       // per glyph: its characters, in table order
+    std::vector<std::vector<std::uint8_t>> glyphs; // height row bytes each (width 8)
+    std::map<char32_t, int> index;                 // Unicode character -> glyph
+    std::vector<std::vector<char32_t>> chars;      // per glyph: its characters, in table order
 };
 
 bool read_gz(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -55,7 +55,11 @@ bool read_gz(const std::string& path, std::vector<std::uint8_t>& out) {
 // Decodes one UTF-8 character from the PSF2 table; returns false on a malformed sequence.
 bool utf8_next(const std::vector<std::uint8_t>& d, std::size_t& p, std::size_t end, char32_t& ch) {
     std::uint8_t b = d[p];
-    int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    int len = b < 0x80             ? 1
+              : (b & 0xE0) == 0xC0 ? 2
+              : (b & 0xF0) == 0xE0 ? 3
+              : (b & 0xF8) == 0xF0 ? 4
+                                   : 0;
     if (len == 0 || p + len > end) return false;
     ch = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     for (int i = 1; i < len; ++i) {
@@ -164,18 +168,20 @@ std::optional<Font> load_psf(const std::string& path, const std::string& name, s
 // The fonts, highest priority first. The VGA fonts of console-setup-linux come first because they
 // carry the look of the PC's own font; Unifont fills the symbols they lack.
 const char* const fonts_8x16[] = {
-    "Uni2-VGA16",     "FullGreek-VGA16", "Uni1-VGA16",   "Lat15-VGA16",  "Lat2-VGA16",
-    "Lat7-VGA16",     "Lat38-VGA16",     "Greek-VGA16",  "FullCyrSlav-VGA16", "CyrSlav-VGA16",
-    "CyrKoi-VGA16",   "Hebrew-VGA16",    "Arabic-VGA16", "Unifont-APL8x16",
-    "Ethiopian-Goha16",  // the only 8 x 16 fonts with U+25BA and U+25C4 (► ◄)
+    "Uni2-VGA16",       "FullGreek-VGA16", "Uni1-VGA16",   "Lat15-VGA16",       "Lat2-VGA16",
+    "Lat7-VGA16",       "Lat38-VGA16",     "Greek-VGA16",  "FullCyrSlav-VGA16", "CyrSlav-VGA16",
+    "CyrKoi-VGA16",     "Hebrew-VGA16",    "Arabic-VGA16", "Unifont-APL8x16",
+    "Ethiopian-Goha16", // the only 8 x 16 fonts with U+25BA and U+25C4 (► ◄)
 };
 const char* const fonts_8x8[] = {
-    "Uni2-VGA8",  "FullGreek-VGA8", "Uni1-VGA8",   "Lat15-VGA8",  "Lat2-VGA8",  "Lat7-VGA8",
-    "Lat38-VGA8", "Greek-VGA8",     "FullCyrSlav-VGA8", "CyrSlav-VGA8", "CyrKoi-VGA8",
-    "Hebrew-VGA8", "Arabic-VGA8",
+    "Uni2-VGA8",   "FullGreek-VGA8", "Uni1-VGA8",   "Lat15-VGA8",       "Lat2-VGA8",
+    "Lat7-VGA8",   "Lat38-VGA8",     "Greek-VGA8",  "FullCyrSlav-VGA8", "CyrSlav-VGA8",
+    "CyrKoi-VGA8", "Hebrew-VGA8",    "Arabic-VGA8",
 };
 
-bool blank_code(int code) { return code == 0 || code == 32 || code == 255; }
+bool blank_code(int code) {
+    return code == 0 || code == 32 || code == 255;
+}
 
 bool is_blank(const std::vector<std::uint8_t>& g) {
     for (auto b : g)
@@ -185,7 +191,7 @@ bool is_blank(const std::vector<std::uint8_t>& g) {
 
 struct Choice {
     std::vector<std::uint8_t> rows;
-    std::string source;  // font name, "derived from 8x16 (...)" or "blank"
+    std::string source; // "from <font>", "8x16 glyph halved, from <font>" or "blank"
 };
 
 std::vector<Font> load_all(const std::string& dir, const char* const* names, std::size_t n,
@@ -223,7 +229,9 @@ bool ambiguous(const Font& f, int code, const std::vector<std::uint8_t>& g) {
 // The VGA8 fonts of console-setup carry wrong bitmaps under the Greek letters of code page 437 (the
 // table entry of Γ shows ├, that of Φ ╓, that of π ≡, and so on, in every VGA8 font), so the 8 x 8
 // fonts are not asked for characters of the Greek block; those glyphs are derived from 8 x 16.
-bool untrusted_8x8(char32_t ch) { return ch >= 0x0370 && ch <= 0x03FF; }
+bool untrusted_8x8(char32_t ch) {
+    return ch >= 0x0370 && ch <= 0x03FF;
+}
 
 std::array<Choice, 256> choose(const std::vector<Font>& fonts, int height) {
     std::array<Choice, 256> out;
@@ -240,7 +248,7 @@ std::array<Choice, 256> choose(const std::vector<Font>& fonts, int height) {
             const auto& g = f.glyphs[it->second];
             if (is_blank(g)) continue;
             if (ambiguous(f, code, g)) continue;
-            out[code] = {g, f.name};
+            out[code] = {g, "from " + f.name};
             break;
         }
     }
@@ -256,7 +264,7 @@ void write_table(std::FILE* o, const char* name, const std::array<Choice, 256>& 
         std::string u = cp437::to_unicode[code] >= 0x20 && code != 255
                             ? cp437::utf8(cp437::to_unicode[code])
                             : std::string();
-        std::fprintf(o, "}, // %3d U+%04X %s %s\n", code,
+        std::fprintf(o, "}, // %3d U+%04X %s, %s\n", code,
                      static_cast<unsigned>(cp437::to_unicode[code]), u.c_str(),
                      t[code].source.c_str());
     }
@@ -287,10 +295,11 @@ int main(int argc, char** argv) {
         missing += buf;
     }
     if (!missing.empty()) {
-        std::fprintf(stderr,
-                     "mkfont: error: no 8x16 glyph in the fonts of %s for code page 437 code(s):%s\n"
-                     "mkfont: install the packages console-setup-linux and psf-unifont\n",
-                     dir.c_str(), missing.c_str());
+        std::fprintf(
+            stderr,
+            "mkfont: error: no 8x16 glyph in the fonts of %s for code page 437 code(s):%s\n"
+            "mkfont: install the packages console-setup-linux and psf-unifont\n",
+            dir.c_str(), missing.c_str());
         return 1;
     }
     // 8 x 8: what no 8 x 8 font holds is derived from the 8 x 16 glyph (rows OR-ed in pairs).
@@ -299,7 +308,7 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> rows(8);
         for (int r = 0; r < 8; ++r)
             rows[r] = static_cast<std::uint8_t>(t16[code].rows[2 * r] | t16[code].rows[2 * r + 1]);
-        t8[code] = {rows, "halved from 8x16 " + t16[code].source};
+        t8[code] = {rows, "8x16 glyph halved, " + t16[code].source};
     }
 
     // Two codes with the same glyph could not be told apart when the screen is read back.

@@ -1,0 +1,150 @@
+// Reading the screen back as text: every character cell is matched against the glyphs of the
+// font through a hash of their bit patterns.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/cp437.h"
+#include "platform/framebuffer.h"
+#include "platform/video_internal.h"
+
+namespace plat::fb {
+
+namespace {
+
+// A glyph's rows packed into two words (rows 0..7 and 8..15).
+struct Pattern {
+    std::uint64_t hi = 0, lo = 0;
+    bool operator==(const Pattern&) const = default;
+};
+struct PatternHash {
+    std::size_t operator()(const Pattern& p) const {
+        return std::hash<std::uint64_t>()(p.hi * 0x9E3779B97F4A7C15ull ^ p.lo);
+    }
+};
+
+Pattern pack(const std::uint8_t* rows, int height) {
+    Pattern p;
+    for (int r = 0; r < height; ++r)
+        (r < 8 ? p.hi : p.lo) |= std::uint64_t{rows[r]} << (8 * (r & 7));
+    return p;
+}
+
+// Which code shows a bit pattern, for one cell height.
+class GlyphTable {
+  public:
+    explicit GlyphTable(int height) {
+        // Printable ASCII first, so that it wins should two codes ever share a glyph.
+        auto add = [&](int code) {
+            const std::uint8_t* g = video::glyph(code, height);
+            bool empty = true, full = true;
+            for (int r = 0; r < height; ++r) empty &= g[r] == 0, full &= g[r] == 0xFF;
+            if (!empty && !full) map_.emplace(pack(g, height), code);
+        };
+        for (int c = 33; c < 127; ++c) add(c);
+        for (int c = 128; c < 255; ++c) add(c);
+        for (int c = 1; c < 32; ++c) add(c);
+        add(127);
+    }
+    int find(const Pattern& p) const {
+        auto it = map_.find(p);
+        return it == map_.end() ? -1 : it->second;
+    }
+
+  private:
+    std::unordered_map<Pattern, int, PatternHash> map_;
+};
+
+const GlyphTable& table(int height) {
+    static const GlyphTable t16(16), t8(8);
+    return height == 8 ? t8 : t16;
+}
+
+const std::string& utf8_of(int code) {
+    static const std::array<std::string, 256> texts = [] {
+        std::array<std::string, 256> t;
+        for (int c = 0; c < 256; ++c)
+            t[c] = (c == 0 || c == 32 || c == 255) ? std::string(" ")
+                                                   : cp437::utf8(cp437::to_unicode[c]);
+        return t;
+    }();
+    return texts[code];
+}
+
+const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+int popcount(const Pattern& p) {
+    return __builtin_popcountll(p.hi) + __builtin_popcountll(p.lo);
+}
+
+// The code a graphics cell shows, ' ' for a uniform cell, -1 for anything else.
+int match_cell(const std::uint8_t* pixels, int stride, int height, const GlyphTable& glyphs) {
+    const std::uint8_t c0 = pixels[0];
+    int c1 = -1;
+    std::uint8_t rows[16];
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* p = pixels + static_cast<std::size_t>(r) * stride;
+        std::uint8_t bits = 0;
+        for (int b = 0; b < 8; ++b) {
+            if (p[b] == c0) {
+                bits |= static_cast<std::uint8_t>(0x80 >> b);
+            } else if (c1 < 0) {
+                c1 = p[b];
+            } else if (p[b] != c1) {
+                return -1; // a third colour
+            }
+        }
+        rows[r] = bits;
+    }
+    if (c1 < 0) return ' ';
+    Pattern in_c0 = pack(rows, height); // the glyph drawn in c0 on c1
+    for (int r = 0; r < height; ++r) rows[r] = static_cast<std::uint8_t>(~rows[r]);
+    Pattern in_c1 = pack(rows, height); // the glyph drawn in c1 on c0
+    int a = glyphs.find(in_c0), b = glyphs.find(in_c1);
+    if (a < 0 || b < 0) return a >= 0 ? a : b;
+    // Both readings are glyphs (a glyph and its inverse, like the upper and the lower half
+    // block): text output paints its cells' background in palette index 0, so the reading with
+    // that background wins; otherwise the one with less ink.
+    if (c1 == 0) return a;
+    if (c0 == 0) return b;
+    return popcount(in_c0) <= popcount(in_c1) ? a : b;
+}
+
+} // namespace
+
+std::vector<std::string> screen_text() {
+    const Frame& f = frame();
+    std::vector<std::string> lines(static_cast<std::size_t>(f.rows));
+    if (f.text_mode) {
+        for (int row = 0; row < f.rows; ++row) {
+            std::string& line = lines[row];
+            for (int col = 0; col < f.columns; ++col) {
+                std::uint8_t code = ' ', fg = 0, bg = 0;
+                video::text_cell(row, col, code, fg, bg);
+                const std::uint8_t* g = video::glyph(code, 16);
+                bool empty = true, full = true;
+                for (int r = 0; r < 16; ++r) empty &= g[r] == 0, full &= g[r] == 0xFF;
+                line += (fg == bg || empty || full) ? utf8_of(' ') : utf8_of(code);
+            }
+        }
+        return lines;
+    }
+    const std::uint8_t* px = pixels();
+    const GlyphTable& glyphs = table(f.cell_height);
+    for (int row = 0; row < f.rows; ++row) {
+        std::string& line = lines[row];
+        line.reserve(static_cast<std::size_t>(f.columns));
+        for (int col = 0; col < f.columns; ++col) {
+            const std::uint8_t* cell = px +
+                                       static_cast<std::size_t>(row) * f.cell_height * f.width +
+                                       static_cast<std::size_t>(col) * f.cell_width;
+            int code = match_cell(cell, f.width, f.cell_height, glyphs);
+            line += code < 0 ? replacement : utf8_of(code);
+        }
+    }
+    return lines;
+}
+
+} // namespace plat::fb

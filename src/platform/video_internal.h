@@ -1,0 +1,18 @@
+// What the video files share among themselves (video.cpp keeps the state; the screen reader and
+// the screenshot writer look at it). Not for use outside src/platform/video*.cpp,
+// screen_text.cpp and png_shot.cpp.
+#pragma once
+
+#include <cstdint>
+
+namespace plat::video {
+
+// The character cell of the text mode at (row, column), both 0-based: the code page 437 code,
+// the foreground colour (0..15, without the blink bit) and the background colour (0..15).
+// False when the screen is not in text mode or the cell lies outside it.
+bool text_cell(int row, int column, std::uint8_t& code, std::uint8_t& fg, std::uint8_t& bg);
+
+// The glyph rows of a code for the given cell height (16 or 8).
+const std::uint8_t* glyph(int code, int height);
+
+} // namespace plat::video
