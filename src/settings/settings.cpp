@@ -1,0 +1,256 @@
+// The settings file GLYPHER4.INI and the start-up values of the settings.
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/records.h"
+#include "platform/dosfs.h"
+#include "platform/files.h"
+#include "settings/colors.h"
+#include "settings/menutext.h"
+#include "ui/boxes.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr int at_language = 12, at_icons_per_folder = 14, at_clock_row = 16, at_path = 18,
+              at_colors = 146;
+constexpr int path_length = 128;
+
+// The option bytes 0..11 in record order.
+bool* option_byte(int i) {
+    switch (i) {
+    case 0: return &opt.iconlist_at_start_saved;
+    case 1: return &opt.sort_icons_by_name_saved;
+    case 2: return &opt.sort_icons_by_id_saved;
+    case 3: return &opt.sort_icons_after_read_saved;
+    case 4: return &opt.use_shared_tdb_saved;
+    case 5: return &opt.sort_by_dos_name_saved;
+    case 6: return &opt.sort_by_dos_date_saved;
+    case 7: return &opt.sort_by_geos_name_saved;
+    case 8: return &opt.sort_by_icon_saved;
+    case 9: return &opt.file_mode_saved;
+    case 10: return &ui.clock_on;
+    default: return &ui.text_clock;
+    }
+}
+
+void put_word(SettingsRecord& r, int at, int16 v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    r[at] = static_cast<uint8>(u & 0xFF);
+    r[at + 1] = static_cast<uint8>(u >> 8);
+}
+int16 get_word(const SettingsRecord& r, int at) {
+    return static_cast<int16>(static_cast<uint16_t>(r[at] | (r[at + 1] << 8)));
+}
+
+plat::files::File settings_file;
+
+} // namespace
+
+void pack_settings(SettingsRecord& record) {
+    for (int i = 0; i < 12; ++i) record[i] = *option_byte(i) ? 1 : 0;
+    put_word(record, at_language, nums.saved_language);
+    put_word(record, at_icons_per_folder, nums.icons_per_folder);
+    put_word(record, at_clock_row, menu.clock_row);
+    std::memcpy(record + at_path, strs.geoworks_path.c, path_length);
+    for (int k = 1; k <= 16; ++k)
+        for (int c = 0; c < 3; ++c)
+            record[at_colors + 3 * (k - 1) + c] = static_cast<uint8>(scr.color_table[k][c]);
+}
+
+void unpack_settings(const SettingsRecord& record) {
+    for (int i = 0; i < 12; ++i) *option_byte(i) = record[i] != 0;
+    nums.saved_language = get_word(record, at_language);
+    nums.icons_per_folder = get_word(record, at_icons_per_folder);
+    menu.clock_row = static_cast<int8_t>(record[at_clock_row]);
+    std::memcpy(strs.geoworks_path.c, record + at_path, path_length);
+    strs.geoworks_path.nul_to_blank();
+    for (int k = 1; k <= 16; ++k)
+        for (int c = 0; c < 3; ++c) scr.color_table[k][c] = record[at_colors + 3 * (k - 1) + c];
+}
+
+void apply_default_settings() {
+    opt.iconlist_at_start_saved = false;
+    opt.sort_icons_by_name_saved = true;
+    opt.sort_icons_by_id_saved = true;
+    opt.sort_icons_after_read_saved = false;
+    opt.use_shared_tdb_saved = false;
+    opt.sort_by_dos_name_saved = false;
+    opt.sort_by_dos_date_saved = false;
+    opt.sort_by_geos_name_saved = true;
+    opt.sort_by_icon_saved = false;
+    opt.file_mode_saved = false;
+    nums.saved_language = lang_english;
+    nums.icons_per_folder = 64;
+    strs.geoworks_path = "C:\\GEOWORKS";
+}
+
+void default_settings_record(SettingsRecord& record) {
+    std::memset(record, 0, sizeof record);
+    const uint8 options[12] = {0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0};
+    std::memcpy(record, options, sizeof options);
+    put_word(record, at_language, lang_english);
+    put_word(record, at_icons_per_folder, 64);
+    put_word(record, at_clock_row, 2);
+    std::memset(record + at_path, ' ', path_length);
+    std::memcpy(record + at_path, "C:\\GEOWORKS", 11);
+    for (int k = 1; k <= 16; ++k)
+        for (int c = 0; c < 3; ++c)
+            record[at_colors + 3 * (k - 1) + c] = static_cast<uint8>(default_levels[k][c]);
+}
+
+std::string settings_path() {
+    std::string path(mtext.program_dir.view().substr(
+        0, static_cast<std::size_t>(std::clamp<int16>(scr.program_dir_length, 0, 120))));
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + "GLYPHER4.INI";
+}
+
+void split_program_path(std::string_view path) {
+    Text<132> line;
+    line.assign(path);
+    const int length = static_cast<int>(line.trimmed());
+    // The name: from the character after the last backslash; its base ends before the first dot.
+    int first = length;
+    while (first >= 1 && line.at1(static_cast<std::size_t>(first)) != '\\') --first;
+    ++first;
+    int s = first;
+    while (s <= length && line.at1(static_cast<std::size_t>(s)) == '.') ++s;
+    int e = length;
+    for (int p = first; p <= length; ++p)
+        if (line.at1(static_cast<std::size_t>(p)) == '.') {
+            e = p - 1;
+            break;
+        }
+    const int base_length = std::max(e - s + 1, 0);
+    scr.program_base_length = static_cast<int16>(base_length);
+    mtext.program_base.assign(
+        line.sub(static_cast<std::size_t>(s), static_cast<std::size_t>(base_length)));
+    scr.program_dir_length = static_cast<int16>(std::min(s - 1, 120));
+    mtext.program_dir.assign(line.sub(1, static_cast<std::size_t>(scr.program_dir_length)));
+}
+
+void INI_IO(int16& status, int16 mode) {
+    namespace files = plat::files;
+    if (mode != ini_read && mode != ini_write) {
+        status = status::bad_argument;
+        return;
+    }
+    status = 0;
+    const std::string path = settings_path();
+    if (opt.settings_open) {
+        files::close(settings_file);
+        opt.settings_open = false;
+    }
+
+    // A read needs no write access: a write-protected settings file is still read.
+    int16 open_status =
+        files::open_existing(settings_file, path, settings_record_length,
+                             mode == ini_read ? files::read_only : files::read_write);
+    if (open_status != 0) {
+        status = status::file_missing;
+        files::create_new(settings_file, path, settings_record_length);
+    } else {
+        opt.settings_open = true;
+        SettingsRecord record;
+        if (mode == ini_read) {
+            // What a short file does not hold keeps the value of the first start.
+            default_settings_record(record);
+            status = files::read_record(settings_file, 1, record);
+            if (status <= 0) {
+                unpack_settings(record);
+                if (status < 0) status = status::end_of_file;
+            }
+        } else {
+            pack_settings(record);
+            status = files::write_record(settings_file, 1, record);
+        }
+    }
+    if (files::is_open(settings_file)) files::close(settings_file);
+    opt.settings_open = false;
+}
+
+void INI_LOAD() {
+    // 1. Built-in values.
+    mtext.program_name = "Glypher";
+    nums.language = lang_english;
+    mtext.program_version = "4.10";
+    scr.menu_text_highlight_offset = 1;
+    scr.menu_text_highlight_width = 2;
+    scr.menu_border_offset = 1;
+    scr.menu_border_width = 2;
+    menu.menu_justification = -1;
+    ui.clock_on = true;
+    ui.text_clock = false;
+    menu.clock_row = 2;
+    ui.clock_seconds = true;
+    menu.clock_column = 2;
+    menu.clock_y_offset = 7;
+    menu.clock_slant = 4;
+    menu.clock_x_offset = 4;
+    MENUTXT();
+
+    // 2. The program folder, which the command line has not given yet.
+    split_program_path(plat::dos::program_path());
+
+    // 3.-6. The file.
+    int16 status = 0;
+    INI_IO(status, ini_read);
+    bool rewrite = false;
+    bool read_failed = false;
+    if (status == status::file_missing) {
+        rewrite = true;
+        apply_default_settings();
+        menu.current_menu = 4;
+        scr.current_item[4] = 2;
+    } else if (status > 0) {
+        // The file is there but cannot be read: say so, and run with the defaults without
+        // overwriting the user's file (Save still writes it on request).
+        read_failed = true;
+        apply_default_settings();
+        char number[16];
+        std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
+        Text<132> line;
+        if (nums.language == lang_german)
+            line = std::string("Fehler") + number + " beim lesen von" + " GLYPHER4.INI";
+        else
+            line = std::string("Error") + number + " reading" + " GLYPHER4.INI";
+        OKBOX(static_cast<int16>(scr.text_rows / 2),
+              static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1,
+              &line, 1);
+    }
+
+    // 7. The palette; black entries cannot be kept.
+    for (int k = 1; k <= 16; ++k) {
+        int16(&entry)[3] = scr.color_table[k];
+        if (entry[0] <= 0 && entry[1] <= 0 && entry[2] <= 0) {
+            for (int c = 0; c < 3; ++c) entry[c] = default_levels[k][c];
+            rewrite = true;
+        }
+        int16 st;
+        RGB_SET(color_role(k), entry[0], entry[1], entry[2], st);
+    }
+
+    // 8.
+    if (rewrite && !read_failed) {
+        int16 st;
+        INI_IO(st, ini_write);
+    }
+}
+
+void copy_saved_options() {
+    opt.iconlist_at_start = opt.iconlist_at_start_saved;
+    opt.sort_icons_by_name = opt.sort_icons_by_name_saved;
+    opt.sort_icons_by_id = opt.sort_icons_by_id_saved;
+    opt.sort_icons_after_read = opt.sort_icons_after_read_saved;
+    opt.use_shared_tdb = opt.use_shared_tdb_saved;
+    opt.sort_by_dos_name = opt.sort_by_dos_name_saved;
+    opt.sort_by_dos_date = opt.sort_by_dos_date_saved;
+    opt.sort_by_geos_name = opt.sort_by_geos_name_saved;
+    opt.sort_by_icon = opt.sort_by_icon_saved;
+    opt.file_mode = opt.file_mode_saved;
+}

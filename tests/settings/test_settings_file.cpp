@@ -1,0 +1,209 @@
+// GLYPHER4.INI: the 194-byte record of the first start, the round trip, and damaged or short
+// files.
+#include "fixture.h"
+
+namespace {
+
+using fixture::ProgramState;
+namespace fs = std::filesystem;
+
+// The record of the first start, built byte by byte.
+std::string first_start_record() {
+    std::string r(194, '\0');
+    r[1] = r[2] = r[7] = 1; // sort icons by name and by ID, sort files by GEOS name
+    r[10] = 1;              // clock on
+    r[12] = 1;              // English
+    r[14] = 64;             // icons per folder
+    r[16] = 2;              // drawn clock
+    std::string path = "C:\\GEOWORKS";
+    path.resize(128, ' ');
+    r.replace(18, 128, path);
+    const int levels[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
+                               {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
+                               {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
+                               {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
+    for (int k = 0; k < 16; ++k)
+        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(levels[k][c]);
+    return r;
+}
+
+class SettingsFile : public ProgramState {
+  protected:
+    void SetUp() override {
+        ProgramState::SetUp();
+        // INI_LOAD starts from the zero state of the records.
+        for (auto& entry : scr.color_table)
+            for (auto& level : entry) level = 0;
+        menu.current_menu = 1;
+        scr.current_item[4] = 1;
+    }
+};
+
+TEST_F(SettingsFile, FirstStartWritesTheDefaultsAndOpensAtGeoWorksPath) {
+    ASSERT_FALSE(fs::exists(ini()));
+    INI_LOAD();
+    EXPECT_EQ(read_file(ini()), first_start_record());
+
+    EXPECT_EQ(menu.current_menu, 4);
+    EXPECT_EQ(scr.current_item[4], 2);
+    EXPECT_EQ(menu_text(mtext, 4, 2).str(), "GeoWorks Path");
+    EXPECT_EQ(mtext.program_name.str(), "Glypher");
+    EXPECT_EQ(mtext.program_version.str(), "4.10");
+    EXPECT_EQ(nums.language, 1);
+    EXPECT_EQ(nums.saved_language, 1);
+    EXPECT_EQ(strs.geoworks_path.str(), "C:\\GEOWORKS");
+    EXPECT_TRUE(opt.sort_by_geos_name_saved);
+    EXPECT_FALSE(opt.sort_by_geos_name); // the working copies are the start-up's business
+    copy_saved_options();
+    EXPECT_TRUE(opt.sort_by_geos_name);
+    EXPECT_TRUE(opt.sort_icons_by_name && opt.sort_icons_by_id);
+    // The palette: entry 1 programs index 8, entry 15 index 9.
+    EXPECT_EQ(palette(8), (std::vector<int>{44, 46, 41}));
+    EXPECT_EQ(palette(9), (std::vector<int>{48, 0, 0}));
+}
+
+TEST_F(SettingsFile, SavedValuesComeBackAndAreKeptAsTheyAre) {
+    INI_LOAD();
+    opt.file_mode_saved = true;
+    opt.sort_by_geos_name_saved = false;
+    opt.sort_by_icon_saved = true;
+    opt.use_shared_tdb_saved = true;
+    ui.text_clock = true;
+    menu.clock_row = 3;
+    nums.saved_language = 2;
+    nums.icons_per_folder = 260;
+    strs.geoworks_path = "D:\\GEOS\\ENSEMBLE";
+    scr.color_table[5][0] = 70; // above 63: stored as it is
+    scr.color_table[5][1] = 1;
+    scr.color_table[5][2] = 2;
+    int16 st = 99;
+    INI_IO(st, ini_write);
+    ASSERT_EQ(st, 0);
+    const std::string bytes = read_file(ini());
+    ASSERT_EQ(bytes.size(), 194u);
+    EXPECT_EQ(bytes[9], 1);
+    EXPECT_EQ(bytes[11], 1);
+    EXPECT_EQ(bytes[12], 2);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[14]), 260 & 0xFF);
+    EXPECT_EQ(bytes[15], 1);
+    EXPECT_EQ(bytes[16], 3);
+    EXPECT_EQ(bytes.substr(18, 17), "D:\\GEOS\\ENSEMBLE ");
+    EXPECT_EQ(bytes[146 + 12], 70);
+
+    // A fresh start reads them back.
+    opt = OptionFlags{};
+    nums = IntegerState{};
+    strs.geoworks_path.blank();
+    ui.text_clock = false;
+    for (auto& entry : scr.color_table)
+        for (auto& level : entry) level = 0;
+    menu.current_menu = 1;
+    INI_LOAD();
+    EXPECT_EQ(menu.current_menu, 1) << "an existing file does not open the GeoWorks path";
+    EXPECT_TRUE(opt.file_mode_saved && opt.sort_by_icon_saved && opt.use_shared_tdb_saved);
+    EXPECT_FALSE(opt.sort_by_geos_name_saved);
+    EXPECT_TRUE(ui.text_clock);
+    EXPECT_EQ(menu.clock_row, 3);
+    EXPECT_EQ(nums.saved_language, 2);
+    EXPECT_EQ(nums.language, 1) << "the start-up switches the language later";
+    EXPECT_EQ(nums.icons_per_folder, 260);
+    EXPECT_EQ(strs.geoworks_path.str(), "D:\\GEOS\\ENSEMBLE");
+    EXPECT_EQ(scr.color_table[5][0], 70);
+    // Entry 5 is role 5, palette index 12: the level 70 is programmed as 63.
+    EXPECT_EQ(palette(12), (std::vector<int>{63, 1, 2}));
+    EXPECT_EQ(read_file(ini()), bytes) << "nothing to repair, nothing written";
+}
+
+TEST_F(SettingsFile, BlackEntriesGetTheirDefaultsAndTheFileIsRewritten) {
+    std::string record = first_start_record();
+    record[146 + 3 * 6] = record[146 + 3 * 6 + 1] = record[146 + 3 * 6 + 2] = 0; // entry 7
+    record[146 + 3 * 9] = 0; // entry 10: only red is 0, which is kept
+    record[16] = 7;          // a clock row outside 1..3 is taken as it is
+    record[17] = 1;          // and only its low byte is read
+    write_file(ini(), record);
+    INI_LOAD();
+    EXPECT_EQ(scr.color_table[7][0], 21);
+    EXPECT_EQ(scr.color_table[10][0], 0);
+    EXPECT_EQ(scr.color_table[10][2], 63);
+    EXPECT_EQ(palette(14), (std::vector<int>{21, 21, 21}));
+    EXPECT_EQ(menu.clock_row, 7);
+    const std::string after = read_file(ini());
+    ASSERT_EQ(after.size(), 194u);
+    EXPECT_EQ(after[146 + 3 * 6], 21);
+    EXPECT_EQ(after[146 + 3 * 9], 0);
+    EXPECT_EQ(after[16], 7);
+    EXPECT_EQ(after[17], 0);
+}
+
+// A short file: what it holds is taken, the rest keeps the values of the first start.
+TEST_F(SettingsFile, ShortFileTakesWhatItHolds) {
+    std::string part = first_start_record().substr(0, 30);
+    part[0] = 1;  // icon list at start
+    part[7] = 0;  // no sorting by GEOS name
+    part[12] = 2; // German
+    write_file(ini(), part);
+    int16 st = 0;
+    INI_IO(st, ini_read);
+    EXPECT_EQ(st, -1);
+    EXPECT_TRUE(opt.iconlist_at_start_saved);
+    EXPECT_FALSE(opt.sort_by_geos_name_saved);
+    EXPECT_EQ(nums.saved_language, 2);
+    EXPECT_EQ(nums.icons_per_folder, 64);
+    EXPECT_EQ(strs.geoworks_path.str(), "C:\\GEOWORKS");
+    EXPECT_EQ(scr.color_table[16][2], 63);
+    EXPECT_FALSE(opt.settings_open);
+
+    // An empty file is a short file too: no message, the defaults.
+    write_file(ini(), "");
+    opt = OptionFlags{};
+    INI_LOAD();
+    EXPECT_TRUE(opt.sort_by_geos_name_saved);
+    EXPECT_EQ(nums.saved_language, 1);
+    EXPECT_EQ(menu.current_menu, 1);
+}
+
+TEST_F(SettingsFile, BadModeAndMissingFile) {
+    int16 st = 0;
+    INI_IO(st, 4);
+    EXPECT_EQ(st, -99);
+    EXPECT_FALSE(fs::exists(ini()));
+
+    // A write to a missing file creates it empty and reports -2.
+    INI_IO(st, ini_write);
+    EXPECT_EQ(st, -2);
+    ASSERT_TRUE(fs::exists(ini()));
+    EXPECT_EQ(fs::file_size(ini()), 0u);
+    INI_IO(st, ini_write);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(fs::file_size(ini()), 194u);
+    EXPECT_FALSE(opt.settings_open);
+}
+
+TEST(ProgramPath, FolderAndBaseName) {
+    struct Case {
+        const char* path;
+        const char* dir;
+        int dir_length;
+        const char* base;
+    } cases[] = {
+        {"C:\\TOOLS\\GLYPHER4.EXE", "C:\\TOOLS\\", 9, "GLYPHER4"},
+        {"GLYPHER4.EXE", "", 0, "GLYPHER4"},
+        {"Y:\\GLYPHER4.EXE", "Y:\\", 3, "GLYPHER4"},
+        {"C:\\A.B\\PROG", "C:\\A.B\\", 7, "PROG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        split_program_path(c.path);
+        EXPECT_EQ(mtext.program_dir.str(), c.dir);
+        EXPECT_EQ(scr.program_dir_length, c.dir_length);
+        EXPECT_EQ(mtext.program_base.str(), c.base);
+        EXPECT_EQ(scr.program_base_length, static_cast<int16>(std::string(c.base).size()));
+    }
+    split_program_path("C:\\TOOLS\\GLYPHER4.EXE");
+    EXPECT_EQ(settings_path(), "C:\\TOOLS\\GLYPHER4.INI");
+    mtext.program_dir = "C:\\TOOLS";
+    scr.program_dir_length = 8;
+    EXPECT_EQ(settings_path(), "C:\\TOOLS\\GLYPHER4.INI");
+}
+
+} // namespace
