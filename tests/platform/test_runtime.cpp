@@ -1,0 +1,277 @@
+// The idle points with a display backend: a poll that finds nothing happened waits for input (so
+// an idle program uses almost no processor time), a busy one does not; the picture is presented
+// when it or the cursor changed, at most about 60 times a second and always before sleeping;
+// backend input, bells and quit requests go where they belong.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/runtime.h"
+
+namespace {
+
+using namespace plat;
+using Clock = std::chrono::steady_clock;
+
+// What the fake backend saw, in order: "present", "wait N", "beep".
+struct Log {
+    std::vector<std::string> events;
+    int presents = 0, waits = 0, beeps = 0;
+    bool last_cursor_visible = false;
+    int last_cursor_x = -1;
+    // Run at the next wait (input arriving while the program sleeps).
+    std::function<void()> on_wait;
+};
+
+class FakeBackend : public DisplayBackend {
+  public:
+    explicit FakeBackend(Log& log) : log_(log) {}
+    bool open() override { return true; }
+    void present(const Picture& p) override {
+        ++log_.presents;
+        log_.last_cursor_visible = p.cursor_visible;
+        log_.last_cursor_x = p.cursor_x;
+        log_.events.push_back("present");
+    }
+    void wait_events(int timeout_ms) override {
+        if (timeout_ms > 0) {
+            ++log_.waits;
+            log_.events.push_back("wait " + std::to_string(timeout_ms));
+        }
+        if (log_.on_wait) {
+            auto f = std::move(log_.on_wait);
+            log_.on_wait = nullptr;
+            f();
+            return;
+        }
+        if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    }
+    void beep() override {
+        ++log_.beeps;
+        log_.events.push_back("beep");
+    }
+
+  private:
+    Log& log_;
+};
+
+class Idle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        options = Options{};
+        fb::reset();
+        rt::testing::reset();
+        rt::testing::use_backend(std::make_unique<FakeBackend>(log));
+        ASSERT_TRUE(set_video_mode(mode_vga_640x480));
+        int16 buttons;
+        mouse_reset(buttons);
+        rt::poll(); // the start counts as activity; present the first picture
+        log = Log{};
+    }
+    void TearDown() override {
+        rt::testing::reset();
+        fb::reset();
+    }
+    Log log;
+};
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(Idle, APollThatFindsNothingWaitsForInput) {
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(char_ready());
+    const double took = seconds(Clock::now() - t0);
+    EXPECT_EQ(log.waits, 1);
+    EXPECT_GE(took, 0.009);
+    EXPECT_LT(took, 0.05);
+    EXPECT_EQ(log.presents, 0); // nothing changed since the last presentation
+}
+
+TEST_F(Idle, ABusyProgramDoesNotWait) {
+    for (int i = 0; i < 100; ++i) {
+        note_activity(); // file access, drawing
+        int16 h, m, s, hh;
+        get_time(h, m, s, hh);
+    }
+    EXPECT_EQ(log.waits, 0);
+    // A poll that has something to give does not wait either.
+    input_text("k");
+    rt::poll(); // the input itself
+    EXPECT_TRUE(char_ready());
+    EXPECT_EQ(log.waits, 0);
+    EXPECT_EQ(read_char(), 'k');
+    input_mouse_button(mouse_left, true);
+    input_mouse_button(mouse_left, false);
+    int16 b, n, x, y;
+    rt::poll();
+    mouse_press_info(mouse_left, b, n, x, y);
+    mouse_release_info(mouse_left, b, n, x, y);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(log.waits, 0);
+    // Then the next one sleeps.
+    mouse_status(b, x, y);
+    EXPECT_EQ(log.waits, 1);
+}
+
+TEST_F(Idle, InputArrivingDuringTheWaitEndsIt) {
+    log.on_wait = [] { input_key(key_f1, 0); };
+    const auto t0 = Clock::now();
+    EXPECT_TRUE(char_ready());
+    EXPECT_LT(seconds(Clock::now() - t0), 0.005);
+    EXPECT_EQ(read_char(), 0);
+    EXPECT_EQ(read_char(), 59);
+}
+
+TEST_F(Idle, ReadCharSleepsUntilAKeyComes) {
+    int waits_before_key = 0;
+    std::function<void()> later;
+    later = [&] {
+        if (++waits_before_key < 5)
+            log.on_wait = later;
+        else
+            input_text("z");
+    };
+    log.on_wait = later;
+    EXPECT_EQ(read_char(), 'z');
+    EXPECT_EQ(waits_before_key, 5);
+}
+
+TEST_F(Idle, TheChangedPictureIsPresentedBeforeSleeping) {
+    set_color(4);
+    rectangle(true, 0, 0, 10, 10);
+    // A change a frame after the previous presentation is shown by the next poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(char_ready()); // busy: drew since the last poll, presented (frame passed)
+    EXPECT_EQ(log.presents, 1);
+    EXPECT_FALSE(char_ready()); // idle: nothing new to present, sleeps
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.events[0], "present");
+    EXPECT_EQ(log.events[1].rfind("wait", 0), 0u);
+
+    // A change right after a presentation: the busy poll may not present yet; the idle polls
+    // that follow show it as soon as a frame has passed, before they sleep on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rectangle(true, 20, 0, 30, 10);
+    EXPECT_FALSE(char_ready()); // busy, presents
+    ASSERT_EQ(log.presents, 2);
+    rectangle(true, 40, 0, 50, 10);
+    log.events.clear();
+    int16 h, m, s, hh;
+    get_time(h, m, s, hh); // busy: drew since the last poll, but a frame has not passed
+    EXPECT_EQ(log.presents, 2);
+    const auto t0 = Clock::now();
+    while (log.presents == 2 && Clock::now() - t0 < std::chrono::milliseconds(100)) char_ready();
+    EXPECT_EQ(log.presents, 3);
+    EXPECT_LT(seconds(Clock::now() - t0), 0.03);
+    // The presenting poll slept on afterwards.
+    std::size_t at = 0;
+    while (at < log.events.size() && log.events[at] != "present") ++at;
+    ASSERT_LT(at + 1, log.events.size());
+    EXPECT_EQ(log.events[at + 1].rfind("wait", 0), 0u);
+}
+
+TEST_F(Idle, TheCursorShowingOrMovingIsPresented) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    mouse_show();
+    EXPECT_FALSE(char_ready());
+    EXPECT_EQ(log.presents, 1);
+    EXPECT_TRUE(log.last_cursor_visible);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    input_mouse_move(100, 100);
+    EXPECT_FALSE(char_ready());
+    EXPECT_EQ(log.presents, 2);
+    EXPECT_EQ(log.last_cursor_x, 100);
+    // A hidden cursor that moves changes nothing on the screen.
+    mouse_hide();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(char_ready());
+    EXPECT_EQ(log.presents, 3);
+    EXPECT_FALSE(log.last_cursor_visible);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    input_mouse_move(200, 100);
+    EXPECT_FALSE(char_ready());
+    EXPECT_FALSE(char_ready());
+    EXPECT_EQ(log.presents, 3);
+}
+
+TEST_F(Idle, PresentationIsLimitedToAboutSixtyASecond) {
+    const auto t0 = Clock::now();
+    int16 x = 0;
+    while (Clock::now() - t0 < std::chrono::milliseconds(250)) {
+        set_color(static_cast<int16>(x % 16));
+        rectangle(true, x % 600, 0, x % 600 + 5, 5);
+        ++x;
+        char_ready();
+    }
+    const double took = seconds(Clock::now() - t0);
+    EXPECT_LE(log.presents, static_cast<int>(took * 60) + 2);
+    EXPECT_GE(log.presents, 10);
+    EXPECT_EQ(log.waits, 0);
+}
+
+TEST_F(Idle, AnIdleLoopUsesWellUnderOnePercentOfACore) {
+    const double cpu0 = cpu_seconds();
+    const auto t0 = Clock::now();
+    // The polls of one pass of a waiting loop: clock, keyboard, both buttons.
+    for (int pass = 0; pass < 15; ++pass) {
+        int16 h, m, s, hh, b, n, x, y;
+        get_time(h, m, s, hh);
+        char_ready();
+        mouse_press_info(mouse_left, b, n, x, y);
+        mouse_release_info(mouse_left, b, n, x, y);
+        mouse_press_info(mouse_right, b, n, x, y);
+        mouse_release_info(mouse_right, b, n, x, y);
+    }
+    const double wall = seconds(Clock::now() - t0);
+    const double cpu = cpu_seconds() - cpu0;
+    EXPECT_GE(wall, 0.8);
+    EXPECT_LT(cpu / wall, 0.01) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+TEST_F(Idle, BellsBackendQuitAndStop) {
+    bell();
+    bell();
+    EXPECT_EQ(log.beeps, 2);
+    EXPECT_EQ(rt::bell_count(), 2);
+    rt::poll();
+    // The window closes while this poll sleeps: the poll ends the wait and throws.
+    log.on_wait = [] { input_quit(); };
+    EXPECT_THROW(char_ready(), QuitRequest);
+    EXPECT_NO_THROW(char_ready());
+}
+
+TEST(Headless, NeverSleeps) {
+    options = Options{};
+    options.headless = true;
+    rt::testing::reset();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 20000; ++i) {
+        char_ready();
+        int16 b, x, y;
+        mouse_status(b, x, y);
+    }
+    EXPECT_LT(seconds(Clock::now() - t0), 0.5);
+    rt::testing::reset();
+    options = Options{};
+}
+
+} // namespace
