@@ -1,0 +1,512 @@
+// The window backend: shows the picture in an SDL2 window and turns the window's keyboard, mouse
+// and close events into the platform's input sinks. The only file that knows SDL.
+//
+// Geometry. The window is 640 x 480 times an integer scale (--scale N, else the largest that fits
+// the desktop, at least 1). The picture is drawn as large as an integer multiple of 640 x 480 fits
+// the window (or full screen), centred, with black bars around: the 640 x 400 text mode and the
+// 640 x 200 mode (each row shown twice) sit in the middle of the 480 lines.
+//
+// Mouse cursor. An arrow drawn over the picture when it is presented with cursor_visible; it
+// lives only in the backend's copy of the picture, never in the framebuffer. The system cursor is
+// hidden over the window.
+//
+// Keys. Special keys (Enter, Esc, Tab, Backspace, arrows, Home, End, PgUp, PgDn, Ins, Del, F1..F12,
+// the keypad's keys with Num Lock off) go to input_key with their modifiers. A printable key goes
+// to input_key only while Ctrl or Alt is held, as the unshifted character of the key; otherwise
+// printable characters arrive only as text (input_text), so nothing comes twice. AltGr (right Alt
+// when the keyboard layout gives it a character of its own) produces text. Alt+Enter toggles full
+// screen and is not delivered.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/options.h"
+
+namespace plat {
+
+namespace {
+
+constexpr const char* window_title = "Glypher"; // the program name
+constexpr int screen_w = 640, screen_h = 480;   // the logical screen the picture sits in
+
+// The arrow: 'X' black outline, '.' white inside, ' ' transparent; the hot spot is the tip at
+// the top left.
+// clang-format off
+constexpr const char* arrow[] = {
+    "X           ",
+    "XX          ",
+    "X.X         ",
+    "X..X        ",
+    "X...X       ",
+    "X....X      ",
+    "X.....X     ",
+    "X......X    ",
+    "X.......X   ",
+    "X........X  ",
+    "X.....XXXXX ",
+    "X..X..X     ",
+    "X.X X..X    ",
+    "XX  X..X    ",
+    "X    X..X   ",
+    "     X..X   ",
+    "      XX    ",
+};
+// clang-format on
+constexpr int arrow_rows = static_cast<int>(sizeof arrow / sizeof arrow[0]);
+
+// The bell: one short tone.
+constexpr int tone_hz = 880;
+constexpr int tone_ms = 150;
+
+struct Rect {
+    double x, y, w, h;
+};
+
+class SdlWindow final : public DisplayBackend {
+  public:
+    ~SdlWindow() override { close(); }
+
+    bool open() override;
+    void present(const Picture& picture) override;
+    void wait_events(int timeout_ms) override;
+    void beep() override;
+
+  private:
+    void close();
+    void fail(const char* what);
+    // Draws the current texture into the window (after present, expose, resize).
+    void redraw();
+    // Where the picture lies in the renderer's output (pixels).
+    Rect picture_rect(int out_w, int out_h) const;
+    void toggle_fullscreen();
+    void handle(const SDL_Event& ev);
+    void handle_key(const SDL_KeyboardEvent& key);
+    void mouse_to_picture(int wx, int wy);
+    void open_audio();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0;
+    std::vector<std::uint32_t> argb_; // the presented picture with the cursor, ARGB8888
+    bool have_picture_ = false;
+    int scale_ = 1;
+    bool fullscreen_ = false;
+    bool video_inited_ = false;
+
+    // Text that the key just delivered through input_key also produces (Alt+c gives "c",
+    // Ctrl+1 gives "1"); it is dropped until the next key press.
+    bool swallow_text_ = false;
+
+    bool audio_tried_ = false;
+    SDL_AudioDeviceID audio_ = 0;
+    std::vector<std::int16_t> tone_;
+};
+
+void SdlWindow::fail(const char* what) {
+    std::fprintf(stderr, "glypher: %s: %s\n", what, SDL_GetError());
+}
+
+bool SdlWindow::open() {
+    // The run-time owns SIGINT and SIGTERM (they are quit requests surfacing at the next poll).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
+    // Only video here: audio is opened at the first bell, and its failure (no sound device, as
+    // under Xvfb in CI) only means the bell goes to the terminal.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fail("cannot start SDL video");
+        return false;
+    }
+    video_inited_ = true;
+
+    scale_ = options.scale;
+    if (scale_ < 1) {
+        scale_ = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // Leave room for a title bar.
+            int fit = std::min(usable.w / screen_w, (usable.h - 32) / screen_h);
+            scale_ = std::max(1, fit);
+        }
+    }
+    fullscreen_ = options.fullscreen;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               screen_w * scale_, screen_h * scale_, flags);
+    if (!window_) {
+        fail("cannot open a window");
+        close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, screen_w / 2, screen_h / 2);
+    // No vsync: the run-time paces presentation itself and must not block in present().
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        fail("cannot draw into the window");
+        close();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlWindow::close() {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (video_inited_ || audio_tried_) SDL_Quit();
+    video_inited_ = audio_tried_ = false;
+}
+
+Rect SdlWindow::picture_rect(int out_w, int out_h) const {
+    // The 640 x 480 screen at the largest integer scale that fits (smaller than 1:1 only when the
+    // window is smaller than 640 x 480).
+    double k =
+        std::min(static_cast<double>(out_w) / screen_w, static_cast<double>(out_h) / screen_h);
+    if (k >= 1) k = std::floor(k);
+    if (k <= 0) k = 1;
+    // Shown height in screen lines: 640 x 200 rows are doubled.
+    int shown_h = tex_h_ == 200 ? 400 : tex_h_;
+    if (shown_h <= 0) shown_h = screen_h;
+    Rect r;
+    r.w = tex_w_ > 0 ? tex_w_ * k : screen_w * k;
+    r.h = shown_h * k;
+    r.x = std::floor((out_w - r.w) / 2);
+    r.y = std::floor((out_h - r.h) / 2);
+    return r;
+}
+
+void SdlWindow::present(const Picture& p) {
+    if (!renderer_ || !p.pixels || p.width <= 0 || p.height <= 0) return;
+    if (!texture_ || tex_w_ != p.width || tex_h_ != p.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        if (!texture_) {
+            tex_w_ = tex_h_ = 0;
+            return;
+        }
+        tex_w_ = p.width;
+        tex_h_ = p.height;
+    }
+    std::uint32_t colors[16];
+    for (int i = 0; i < 16; ++i)
+        colors[i] = 0xff000000u | (std::uint32_t(p.rgb[i][0]) << 16) |
+                    (std::uint32_t(p.rgb[i][1]) << 8) | std::uint32_t(p.rgb[i][2]);
+    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+    argb_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) argb_[i] = colors[p.pixels[i] & 15];
+
+    if (p.cursor_visible) {
+        for (int dy = 0; dy < arrow_rows; ++dy) {
+            int y = p.cursor_y + dy;
+            if (y < 0 || y >= p.height) continue;
+            for (int dx = 0; arrow[dy][dx]; ++dx) {
+                int x = p.cursor_x + dx;
+                char c = arrow[dy][dx];
+                if (x < 0 || x >= p.width || c == ' ') continue;
+                argb_[static_cast<std::size_t>(y) * p.width + x] =
+                    c == 'X' ? 0xff000000u : 0xffffffffu;
+            }
+        }
+    }
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(), p.width * 4);
+    have_picture_ = true;
+    redraw();
+}
+
+void SdlWindow::redraw() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (have_picture_ && texture_) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        Rect r = picture_rect(ow, oh);
+        SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                     static_cast<int>(r.h)};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        fullscreen_ = !fullscreen_;
+        return;
+    }
+    if (!fullscreen_) SDL_SetWindowSize(window_, screen_w * scale_, screen_h * scale_);
+    redraw();
+}
+
+void SdlWindow::mouse_to_picture(int wx, int wy) {
+    if (!renderer_ || tex_w_ <= 0 || tex_h_ <= 0) return;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return;
+    // Window coordinates to output pixels (they differ on high-density displays).
+    double ox = (wx + 0.5) * ow / ww, oy = (wy + 0.5) * oh / wh;
+    Rect r = picture_rect(ow, oh);
+    int x = static_cast<int>(std::floor((ox - r.x) * tex_w_ / r.w));
+    int y = static_cast<int>(std::floor((oy - r.y) * tex_h_ / r.h));
+    input_mouse_move(std::clamp(x, 0, tex_w_ - 1), std::clamp(y, 0, tex_h_ - 1));
+}
+
+// Special keys; key_none for keys that are not special. Keypad keys with Num Lock off act as
+// their navigation keys.
+int special_key(SDL_Keycode sym, Uint16 mod) {
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return key_enter;
+    case SDLK_ESCAPE: return key_escape;
+    case SDLK_TAB:
+    case SDLK_KP_TAB: return key_tab;
+    case SDLK_BACKSPACE:
+    case SDLK_KP_BACKSPACE: return key_backspace;
+    case SDLK_UP: return key_up;
+    case SDLK_DOWN: return key_down;
+    case SDLK_LEFT: return key_left;
+    case SDLK_RIGHT: return key_right;
+    case SDLK_HOME: return key_home;
+    case SDLK_END: return key_end;
+    case SDLK_PAGEUP: return key_page_up;
+    case SDLK_PAGEDOWN: return key_page_down;
+    case SDLK_INSERT: return key_insert;
+    case SDLK_DELETE: return key_delete;
+    case SDLK_F1: return key_f1;
+    case SDLK_F2: return key_f2;
+    case SDLK_F3: return key_f3;
+    case SDLK_F4: return key_f4;
+    case SDLK_F5: return key_f5;
+    case SDLK_F6: return key_f6;
+    case SDLK_F7: return key_f7;
+    case SDLK_F8: return key_f8;
+    case SDLK_F9: return key_f9;
+    case SDLK_F10: return key_f10;
+    case SDLK_F11: return key_f11;
+    case SDLK_F12: return key_f12;
+    default: break;
+    }
+    if (!(mod & KMOD_NUM)) {
+        switch (sym) {
+        case SDLK_KP_8: return key_up;
+        case SDLK_KP_2: return key_down;
+        case SDLK_KP_4: return key_left;
+        case SDLK_KP_6: return key_right;
+        case SDLK_KP_7: return key_home;
+        case SDLK_KP_1: return key_end;
+        case SDLK_KP_9: return key_page_up;
+        case SDLK_KP_3: return key_page_down;
+        case SDLK_KP_0: return key_insert;
+        case SDLK_KP_PERIOD: return key_delete;
+        default: break;
+        }
+    }
+    return key_none;
+}
+
+// The character a printable key carries (unshifted), for Ctrl and Alt combinations; 0 if none.
+int printable_key(SDL_Keycode sym) {
+    if (sym >= 32 && sym <= 126) return static_cast<int>(sym);
+    switch (sym) {
+    case SDLK_KP_0: return '0';
+    case SDLK_KP_1: return '1';
+    case SDLK_KP_2: return '2';
+    case SDLK_KP_3: return '3';
+    case SDLK_KP_4: return '4';
+    case SDLK_KP_5: return '5';
+    case SDLK_KP_6: return '6';
+    case SDLK_KP_7: return '7';
+    case SDLK_KP_8: return '8';
+    case SDLK_KP_9: return '9';
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    default: return 0;
+    }
+}
+
+int modifiers_of(Uint16 mod) {
+    int m = 0;
+    if (mod & KMOD_SHIFT) m |= mod_shift;
+    if (mod & KMOD_CTRL) m |= mod_ctrl;
+    if (mod & KMOD_ALT) m |= mod_alt;
+    return m;
+}
+
+void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const Uint16 mod = key.keysym.mod;
+    swallow_text_ = false;
+
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+        if (!key.repeat) toggle_fullscreen();
+        return;
+    }
+    if (int special = special_key(sym, mod); special != key_none) {
+        input_key(special, modifiers_of(mod));
+        return;
+    }
+    int ch = printable_key(sym);
+    if (!ch) return; // modifier keys, keys without a BIOS code; text arrives separately
+    const bool ctrl = mod & KMOD_CTRL, left_alt = mod & KMOD_LALT;
+    const bool altgr = ((mod & KMOD_RALT) || (mod & KMOD_MODE)) && !ctrl && !left_alt;
+    if (!ctrl && !left_alt && !altgr) return; // plain and shifted characters come as text
+    if (altgr) {
+        // Right Alt is AltGr when the layout gives the key a character of its own with it: the
+        // text event that the same key press queued right behind this one then differs from the
+        // key's own character.
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT) {
+            const char* t = next.text.text;
+            bool own =
+                t[0] && !t[1] && (t[0] == ch || (ch >= 'a' && ch <= 'z' && t[0] == ch - 'a' + 'A'));
+            if (!own) return; // the text event follows and is delivered as typed text
+        }
+    }
+    input_key(ch, modifiers_of(mod));
+    swallow_text_ = true;
+}
+
+void SdlWindow::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_QUIT: input_quit(); break;
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: input_quit(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED: redraw(); break;
+        default: break;
+        }
+        break;
+    case SDL_KEYDOWN: handle_key(ev.key); break;
+    case SDL_TEXTINPUT:
+        if (!swallow_text_) input_text(ev.text.text);
+        break;
+    case SDL_MOUSEMOTION: mouse_to_picture(ev.motion.x, ev.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = ev.button.button == SDL_BUTTON_LEFT    ? 0
+                     : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                                                            : -1;
+        if (button < 0) break;
+        mouse_to_picture(ev.button.x, ev.button.y);
+        input_mouse_button(button, ev.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlWindow::wait_events(int timeout_ms) {
+    if (!window_) return;
+    SDL_Event ev;
+    bool got =
+        timeout_ms > 0 ? SDL_WaitEventTimeout(&ev, timeout_ms) == 1 : SDL_PollEvent(&ev) == 1;
+    while (got) {
+        handle(ev);
+        got = SDL_PollEvent(&ev) == 1;
+    }
+}
+
+// Sound libraries (ALSA's in particular) write their complaints straight to file descriptor 2
+// when the machine has no sound device; for the bell that is no error, so they write to
+// /dev/null while the device is being opened.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+void SdlWindow::open_audio() {
+    audio_tried_ = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!audio_) return;
+    // A square wave like a PC speaker's, softened at both ends so that it does not click.
+    const int n = want.freq * tone_ms / 1000, ramp = want.freq / 200;
+    const int half_period = want.freq / (2 * tone_hz);
+    tone_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        double level =
+            std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(n - 1 - i) / ramp});
+        int sign = (i / half_period) % 2 ? -1 : 1;
+        tone_[i] = static_cast<std::int16_t>(sign * level * 6000);
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlWindow::beep() {
+    if (!audio_tried_) open_audio();
+    if (audio_) {
+        const Uint32 bytes = static_cast<Uint32>(tone_.size() * sizeof tone_[0]);
+        // Bells rung faster than they sound merge instead of piling up.
+        if (SDL_GetQueuedAudioSize(audio_) < bytes) SDL_QueueAudio(audio_, tone_.data(), bytes);
+        return;
+    }
+    // No sound device: the terminal's bell, if the program runs in one. Never standard output.
+    if (isatty(STDERR_FILENO)) {
+        [[maybe_unused]] auto r = write(STDERR_FILENO, "\a", 1);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<DisplayBackend> make_window_backend() {
+    return std::make_unique<SdlWindow>();
+}
+
+} // namespace plat

@@ -1,0 +1,290 @@
+// The SDL2 window backend in a real window under Xvfb (xvfb-run), compared with headless runs:
+// - the program runs with a window and a script, and again headless with the same script; the
+//   screenshots (and the screen dumps) of both runs must be identical, byte for byte;
+// - this test program runs itself under Xvfb, draws through the platform services in all three
+//   picture geometries (640 x 480, 640 x 200, text mode) with the mouse cursor shown, lets the
+//   run-time present them in the window, and writes the screenshots; drawn again headless, the
+//   screenshots must be the same, byte for byte (the cursor never reaches them).
+// Skipped only when xvfb-run is not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/framebuffer.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty()) continue;
+        if (access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a shell command; returns its exit code (or 128 + signal).
+int run(const std::string& command) {
+    int status = std::system(command.c_str());
+    if (status == -1) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "glypher-window-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+constexpr const char* clock_start = "2024-05-17T10:20:30";
+
+// The script of both runs: start, let the program draw, put the mouse somewhere fixed (the
+// cursor must not reach the screenshot), take the screenshot, print the screen, quit.
+constexpr const char* script = "# window backend test\n"
+                               "wait 50\n"
+                               "move 12 40\n"
+                               "wait 20\n"
+                               "shot screen\n"
+                               "dump\n"
+                               "quit\n";
+
+// One run of the program in its own folders (program folder, drive C:, screenshots): its exit
+// code, standard output, and standard error after the command line.
+struct ProgramRun {
+    fs::path dir;
+    int exit_code = -1;
+    std::string out, err;
+    fs::path shot() const { return dir / "shots" / "screen.png"; }
+};
+
+// SDL's X11 driver and nothing else (a fallback would not test the window). Memory that the X
+// and D-Bus client libraries keep until exit is theirs, not ours, so leak checking (in sanitizer
+// builds) is left to the headless runs.
+std::string window_environment() {
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
+    return "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=" + quote(asan) + " ";
+}
+
+// xvfb-run with a display of its own. -a alone always starts looking at :99, so that two runs
+// starting together (ctest -j) can both take it and one fails; each test process starts looking
+// somewhere else.
+std::string xvfb() {
+    return "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+           " -s '-screen 0 1280x1024x24' ";
+}
+
+// `prefix` goes before the program (environment, xvfb-run), `options` after it.
+ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const std::string& prefix,
+                       const std::string& options) {
+    ProgramRun r;
+    r.dir = dir;
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "shots");
+    const std::string timeout = on_path("timeout") ? "timeout -k 10 180 " : "";
+    const std::string command =
+        "cd " + quote((dir / "c").string()) + " && " + prefix + timeout + quote(GLYPHER_BIN) + " " +
+        options + " --clock " + clock_start + " --home " + quote((dir / "home").string()) +
+        " --drive C=" + quote((dir / "c").string()) + " --shots " +
+        quote((dir / "shots").string()) + " --script " + quote(script_file.string()) + " >" +
+        quote((dir / "stdout.txt").string()) + " 2>" + quote((dir / "stderr.txt").string()) +
+        " </dev/null";
+    r.exit_code = run(command);
+    r.out = read_file(dir / "stdout.txt");
+    r.err = command + "\n" + read_file(dir / "stderr.txt");
+    return r;
+}
+
+} // namespace
+
+TEST(WindowBackend, WindowRunShowsTheSameScreenAsAHeadlessRun) {
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path script_file = tmp.path / "window.script";
+    std::ofstream(script_file) << script;
+
+    ProgramRun headless = run_program(tmp.path / "headless", script_file, "", "--headless");
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+
+    // The window run, on a real X server.
+    ProgramRun window =
+        run_program(tmp.path / "window", script_file, window_environment() + xvfb(), "--scale 1");
+    ASSERT_EQ(window.exit_code, 0) << window.err;
+
+    ASSERT_TRUE(fs::exists(headless.shot())) << headless.err;
+    ASSERT_TRUE(fs::exists(window.shot())) << window.err;
+    const std::string a = read_file(headless.shot()), b = read_file(window.shot());
+    EXPECT_GT(a.size(), 8u);
+    if (a != b) {
+        std::size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        ADD_FAILURE() << "the screenshots differ: headless " << a.size() << " bytes, window "
+                      << b.size() << " bytes, first difference at byte " << i << "\n"
+                      << window.err;
+    }
+    EXPECT_EQ(headless.out, window.out) << "the screen dumps differ";
+}
+
+namespace {
+
+// Draws one picture in each geometry and writes its screenshot into dir; with a window, each
+// picture is shown with the mouse cursor for a moment first.
+void draw_pictures(const fs::path& dir, bool window) {
+    using namespace plat;
+    auto show = [&] {
+        if (!window) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < until) char_ready();
+    };
+    auto shot = [&](const char* name) {
+        std::string error;
+        ASSERT_TRUE(fb::write_png((dir / name).string(), error)) << error;
+    };
+    int16 buttons = 0;
+
+    ASSERT_TRUE(set_video_mode(mode_vga_640x480));
+    mouse_reset(buttons);
+    for (int16 c = 0; c < 16; ++c) {
+        set_color(c);
+        rectangle(true, static_cast<int16>(c * 40), 0, static_cast<int16>(c * 40 + 39), 59);
+    }
+    ASSERT_TRUE(remap_palette(2, 21L * 65536 + 10 * 256 + 45));
+    set_color(2);
+    ellipse_fill(100, 100, 400, 300);
+    set_color(14);
+    rectangle(false, 5, 70, 634, 474);
+    move_to(10, 470);
+    line_to(630, 80);
+    set_text_color(15);
+    set_text_position(10, 20);
+    out_text("Glypher \x84\x94\x81 \x01\x02\x03 window test");
+    mouse_set_position(320, 200);
+    mouse_show();
+    show();
+    shot("vga480.png");
+    mouse_set_position(0, 0); // the arrow at the picture's edge
+    show();
+    shot("vga480-corner.png");
+
+    ASSERT_TRUE(set_video_mode(mode_vga_640x200));
+    mouse_reset(buttons);
+    set_color(4);
+    rectangle(true, 0, 0, 639, 99);
+    set_color(11);
+    ellipse_fill(200, 50, 440, 190);
+    set_text_color(14);
+    set_text_position(2, 2);
+    out_text("640 x 200: every row shown twice");
+    mouse_set_position(630, 190);
+    mouse_show();
+    show();
+    shot("vga200.png");
+
+    ASSERT_TRUE(set_video_mode(mode_text80));
+    set_text_color(14);
+    set_text_position(1, 1);
+    out_text("The closing screen in text mode");
+    set_text_color(16 + 12); // blinking, shown steady
+    set_text_position(25, 60);
+    out_text("80 x 25 cells");
+    show();
+    shot("text.png");
+}
+
+void reset_platform(bool headless) {
+    plat::options = plat::Options{};
+    plat::options.headless = headless;
+    plat::options.scale = 1;
+    plat::fb::reset();
+    plat::rt::testing::reset();
+}
+
+constexpr const char* child_variable = "GLYPHER_WINDOW_TEST_DIR";
+
+} // namespace
+
+TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
+    if (const char* child_dir = std::getenv(child_variable)) {
+        // The child under Xvfb: the real window backend.
+        reset_platform(false);
+        std::string error;
+        int exit_code = 0;
+        ASSERT_TRUE(plat::rt::start(error, exit_code)) << error;
+        draw_pictures(child_dir, true);
+        EXPECT_GE(plat::rt::testing::present_count(), 4); // each picture shown
+        plat::rt::stop();
+        reset_platform(true);
+        return;
+    }
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path headless = tmp.path / "headless", window = tmp.path / "window";
+    fs::create_directories(headless);
+    fs::create_directories(window);
+
+    reset_platform(true);
+    draw_pictures(headless, false);
+    reset_platform(true);
+
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    const std::string timeout = on_path("timeout") ? "timeout -k 10 180 " : "";
+    const std::string command =
+        window_environment() + child_variable + "=" + quote(window.string()) + " " + xvfb() +
+        timeout + quote(self) +
+        " --gtest_filter=WindowBackend.PlatformPicturesInAWindowAreTheSameAsHeadless >" +
+        quote((tmp.path / "child.log").string()) + " 2>&1 </dev/null";
+    ASSERT_EQ(run(command), 0) << command << "\n" << read_file(tmp.path / "child.log");
+
+    for (const char* name : {"vga480.png", "vga480-corner.png", "vga200.png", "text.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(window / name)) << read_file(tmp.path / "child.log");
+        const std::string a = read_file(headless / name), b = read_file(window / name);
+        EXPECT_GT(a.size(), 100u);
+        EXPECT_TRUE(a == b) << "the screenshots differ";
+    }
+}
