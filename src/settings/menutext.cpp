@@ -59,8 +59,8 @@ std::string_view menu_vocabulary(int language, int menu_number, int entry) {
         if (w.menu_number == menu_number && w.entry == entry)
             return language == lang_english  ? w.english
                    : language == lang_german ? w.german
-                                             : std::string_view{};
-    return {};
+                                             : std::string_view("");
+    return "";
 }
 
 void MENUTXT() {

@@ -185,9 +185,9 @@ void option_dialog(Look look, DialogMemory& memory, int16 mode, int16 top, std::
 // The text of the current item of the current menu: the title of the dialogs opened from it.
 std::string_view current_item_text() {
     int m = menu.current_menu;
-    if (m < 1 || m > max_menus) return {};
+    if (m < 1 || m > max_menus) return "";
     int i = scr.current_item[m];
-    if (i < 0 || i > max_items) return {};
+    if (i < 0 || i > max_items) return "";
     return menu_text(mtext, m, i).view();
 }
 

@@ -89,6 +89,9 @@ class ProgramState : public ::testing::Test {
         scr.row_height = 16;
         scr.column_width = 8;
         init_color_roles();
+        // The empty screen of the program, in the background colour.
+        plat::set_color(scr.text_background_color);
+        plat::rectangle(true, 0, 0, 639, 479);
         for (int k = 1; k <= 16; ++k)
             for (int c = 0; c < 3; ++c) scr.color_table[k][c] = default_levels[k][c];
         for (int k = 1; k <= 16; ++k) {

@@ -1,0 +1,247 @@
+// The option dialog and the option commands, driven by keys.
+#include "settings/optdlg.h"
+
+#include "fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+class OptionDialog : public ProgramState {
+  protected:
+    std::string_view texts[5] = {"First choice", "Second choice", "Third choice", "Fourth choice",
+                                 "Fifth choice"};
+    // A key that must still be waiting when the dialog has returned.
+    static void sentinel() { key('x'); }
+    static int pending() { return plat::rt::key_bytes_pending(); }
+
+    // The open pull-down of a menu item (the dialogs place themselves below it).
+    void open_item(int m, int item) {
+        menu.current_menu = static_cast<int8_t>(m);
+        scr.current_item[m] = static_cast<int16>(item);
+        menu.pulldown_last_row = 9;
+    }
+};
+
+TEST_F(OptionDialog, RadioClosesAfterAChangedChoiceOnly) {
+    uint8 flags[3] = {0, 1, 0};
+    // Enter on the choice already set changes nothing and the dialog stays; Down and Enter pick
+    // the third choice, and the dialog closes at once (the sentinel is left).
+    enter();
+    down();
+    enter();
+    sentinel();
+    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, flags);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(flags[2], 1);
+    EXPECT_EQ(pending(), 1);
+    // The dialog is erased: its rows are empty again.
+    for (int row = 8; row <= 12; ++row) EXPECT_EQ(screen_row(row), std::string(80, ' '));
+}
+
+TEST_F(OptionDialog, LeavingWithoutAChoiceKeepsTheFlags) {
+    for (int leave_key : {27, 3}) {
+        uint8 flags[3] = {1, 0, 0};
+        down();
+        key(leave_key);
+        sentinel();
+        OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, flags);
+        EXPECT_EQ(flags[0], 1);
+        EXPECT_EQ(flags[1] + flags[2], 0);
+        EXPECT_EQ(pending(), 1);
+        plat::rt::keyboard_reset();
+    }
+}
+
+TEST_F(OptionDialog, UpAndDownWrapAround) {
+    // Check boxes start on choice 1: Up goes to the last choice, Down from there back to 1.
+    uint8 flags[5] = {0, 0, 0, 0, 0};
+    up();
+    enter(); // toggles 5
+    down();
+    enter(); // toggles 1
+    down();
+    enter(); // toggles 2
+    esc();
+    OPTDLG(optdlg_checkbox, 8, "Title", scr.message_color, 5, texts, flags);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(flags[2], 0);
+    EXPECT_EQ(flags[3], 0);
+    EXPECT_EQ(flags[4], 1);
+}
+
+TEST_F(OptionDialog, RadioStartsOnTheChoiceCurrentAtTheLastCall) {
+    uint8 flags[5] = {1, 0, 0, 0, 0};
+    down();
+    down();
+    down();
+    esc(); // leaves on choice 4
+    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 5, texts, flags);
+    flags[0] = 0;
+    enter();
+    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 5, texts, flags);
+    EXPECT_EQ(flags[3], 1);
+    // With only three choices that position lies outside: the dialog starts on 1.
+    uint8 few[3] = {0, 0, 0};
+    enter();
+    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, few);
+    EXPECT_EQ(few[0], 1);
+}
+
+TEST_F(OptionDialog, AClickOnAChoiceTakesIt) {
+    uint8 flags[3] = {1, 0, 0};
+    // Choice i sits on row top + 1 + i; the box is centred (width 26: columns 27..53).
+    const int top = 8, row = top + 1 + 2;
+    plat::input_mouse_move(30 * 8 + 4, (row - 1) * 16 + 8);
+    plat::input_mouse_button(plat::mouse_left, true);
+    plat::input_mouse_button(plat::mouse_left, false);
+    OPTDLG(optdlg_radio, top, "Title", scr.message_color, 3, texts, flags);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 1);
+}
+
+TEST_F(OptionDialog, TokenDatabaseBoxToggledTwiceIsNoChange) {
+    open_item(4, 4);
+    opt.iconlist_at_start_saved = true;
+    opt.sort_icons_by_name_saved = true;
+    opt.icons_sorted = true;
+    opt.settings_changed = false;
+    down();
+    down();
+    enter();
+    enter(); // sort by name: off and on again
+    esc();
+    TDB_OPTS(6);
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_TRUE(opt.icons_sorted);
+    EXPECT_TRUE(opt.sort_icons_by_name_saved);
+    // From the Setup menu the working copies follow the saved ones.
+    EXPECT_TRUE(opt.iconlist_at_start);
+    EXPECT_TRUE(opt.sort_icons_by_name);
+
+    // A real change: the shared database on.
+    down();
+    enter();
+    esc();
+    TDB_OPTS(6);
+    EXPECT_TRUE(opt.settings_changed);
+    EXPECT_TRUE(opt.use_shared_tdb_saved && opt.use_shared_tdb);
+    EXPECT_TRUE(opt.icons_sorted) << "not a sort key";
+}
+
+TEST_F(OptionDialog, TokenDatabaseFromTheIconsMenuChangesTheWorkingCopies) {
+    open_item(3, 4);
+    opt.icons_sorted = true;
+    opt.settings_changed = false;
+    down();
+    down();
+    down();
+    enter(); // sort icons by ID on
+    esc();
+    TDB_OPTS(6);
+    EXPECT_TRUE(opt.sort_icons_by_id);
+    EXPECT_FALSE(opt.sort_icons_by_id_saved);
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_FALSE(opt.icons_sorted);
+}
+
+TEST_F(OptionDialog, SortOptions) {
+    // From the Folders/Files menu: the working copies, the list is no longer sorted.
+    open_item(2, 3);
+    opt.sort_by_geos_name = true;
+    opt.sort_by_geos_name_saved = true;
+    opt.file_list_sorted = true;
+    down(); // from "by GEOS name" to "by icon"
+    enter();
+    SORTOPTS(1);
+    EXPECT_TRUE(opt.sort_by_icon);
+    EXPECT_FALSE(opt.sort_by_geos_name);
+    EXPECT_FALSE(opt.file_list_sorted);
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_TRUE(opt.sort_by_geos_name_saved);
+
+    // The same choice again changes nothing: Enter keeps the dialog open, Esc leaves it.
+    opt.file_list_sorted = true;
+    enter();
+    esc();
+    SORTOPTS(1);
+    EXPECT_TRUE(opt.file_list_sorted);
+    EXPECT_TRUE(opt.sort_by_icon);
+
+    // From the Setup menu: only the saved copies; the current list keeps its order.
+    open_item(4, 5);
+    up();
+    up();
+    up(); // on "no sorting", the first choice
+    enter();
+    SORTOPTS(2);
+    EXPECT_TRUE(opt.settings_changed);
+    EXPECT_FALSE(opt.sort_by_dos_name_saved || opt.sort_by_dos_date_saved ||
+                 opt.sort_by_geos_name_saved || opt.sort_by_icon_saved);
+    EXPECT_TRUE(opt.sort_by_icon);
+    EXPECT_TRUE(opt.file_list_sorted);
+}
+
+TEST_F(OptionDialog, FileTypeOptions) {
+    open_item(2, 4);
+    opt.file_list_built = opt.file_list_sorted = true;
+    nums.selected_count = 5;
+    down();
+    enter();
+    TYPEOPTS();
+    EXPECT_TRUE(opt.file_mode && opt.file_mode_saved);
+    EXPECT_TRUE(opt.settings_changed);
+    EXPECT_FALSE(opt.file_list_built || opt.file_list_sorted);
+    EXPECT_EQ(nums.selected_count, 0);
+
+    // Leaving without a change keeps the list.
+    opt.settings_changed = false;
+    opt.file_list_built = true;
+    nums.selected_count = 2;
+    esc();
+    TYPEOPTS();
+    EXPECT_TRUE(opt.file_mode);
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_TRUE(opt.file_list_built);
+    EXPECT_EQ(nums.selected_count, 2);
+}
+
+TEST_F(OptionDialog, ClockStyle) {
+    struct Case {
+        int downs; // from the drawn clock, choice 2
+        bool clock_on, text_clock;
+        int clock_row;
+    } cases[] = {{1, false, false, 1}, {2, true, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.downs);
+        ui.clock_on = true;
+        ui.text_clock = false;
+        menu.clock_row = 2;
+        scr.work_first_row = 3;
+        opt.settings_changed = false;
+        // The dialog waits for the right button of the mouse form of F12 to be released.
+        plat::input_mouse_button(plat::mouse_right, true);
+        plat::input_mouse_button(plat::mouse_right, false);
+        for (int i = 0; i < c.downs; ++i) down();
+        enter();
+        CLOCKDLG();
+        EXPECT_EQ(ui.clock_on, c.clock_on);
+        EXPECT_EQ(ui.text_clock, c.text_clock);
+        EXPECT_EQ(menu.clock_row, c.clock_row);
+        EXPECT_EQ(scr.work_first_row, c.clock_row + 1);
+        EXPECT_TRUE(opt.settings_changed);
+    }
+    // The text clock shows choice 1 set: Enter on it changes nothing.
+    plat::input_mouse_button(plat::mouse_right, true);
+    plat::input_mouse_button(plat::mouse_right, false);
+    opt.settings_changed = false;
+    enter();
+    esc();
+    CLOCKDLG();
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_EQ(menu.clock_row, 3);
+}
+
+} // namespace
