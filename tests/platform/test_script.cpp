@@ -2,11 +2,13 @@
 // runner's pacing (one input event per keyboard poll with a quiet poll between, waits on the
 // virtual clock, dumps, expects, shots, the quit request at the end).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -471,6 +473,79 @@ TEST_F(Runner, SigtermIsAQuitRequest) {
     EXPECT_THROW(char_ready(), QuitRequest);
     EXPECT_NO_THROW(char_ready());
     rt::stop();
+}
+
+// ------------------------------------------------------------------ the real program
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// Runs the program headless with the script text and the extra options.
+ProgramRun run_headless(const std::string& script_text, const std::string& extra = "") {
+    ProgramRun r;
+    char tmpl[] = "/tmp/glypher-run-XXXXXX";
+    if (!mkdtemp(tmpl)) return r;
+    const fs::path dir = tmpl;
+    std::ofstream(dir / "script.txt") << script_text;
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && timeout -k 5 60 '" GLYPHER_BIN "' --headless --clock 2026-12-22T10:30:00 --home '" +
+        dir.string() + "' --shots '" + dir.string() + "' --script '" +
+        (dir / "script.txt").string() + "' " + extra + " >'" + (dir / "out.txt").string() +
+        "' 2>'" + (dir / "err.txt").string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
+    fs::remove_all(dir);
+    return r;
+}
+
+TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    // A bad line: the run does not start.
+    ProgramRun r = run_headless("key Esc\nwait 10\nclick 3\ndump\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    // A failed expect.
+    r = run_headless("wait 10\nexpect 30 no such text\ndump\n");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    // A dump: the rows of the screen, 80 characters each, the bells, the separator; nothing else
+    // goes to standard output.
+    r = run_headless("wait 10\ndump\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 27u) << r.out;
+    EXPECT_EQ(rows.back(), "----");
+    EXPECT_EQ(rows[rows.size() - 2], "bell 0");
+    EXPECT_TRUE(rows.size() == 32u || rows.size() == 27u) << rows.size();
+    for (std::size_t i = 0; i + 2 < rows.size(); ++i) {
+        int chars = 0;
+        for (const char c : rows[i])
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+        EXPECT_EQ(chars, 80) << "row " << i + 1 << ": " << rows[i];
+    }
+}
+
+TEST(ScriptRun, AHeadlessRunWithoutAScriptEndsAtOnce) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    const std::string command = "timeout -k 5 60 '" GLYPHER_BIN "' --headless >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
