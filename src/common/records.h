@@ -48,6 +48,10 @@ struct OptionFlags {
     bool settings_open;
     // Validity of the lists.
     bool file_list_built, file_list_sorted, icons_sorted;
+    // Swap files (Part 4.4): open flag of kind 1..4 (index 0 unused).
+    bool swap_open[5];
+    // The drive list has been built (Part 2.7 LIST_DRIVES).
+    bool drive_list_done;
 };
 
 // ---------------------------------------------------------------------------- StringState
@@ -55,6 +59,15 @@ struct StringState {
     Text<2> current_drive, start_drive;
     Text<128> current_dir, start_dir;  // "\" + path, blank-padded
     Text<128> geoworks_path;  // upper case, blank-padded, no trailing backslash
+    // Current-entry fields of the swap files (Part 4.4): kind 1 the current file entry (its
+    // numeric fields travel with it), kind 2 the current icon, kind 3 the folder path, kind 4
+    // the directory-entry name (its flag is nums.dir_entry_flag).
+    FileEntry current_file;
+    IconId current_icon;
+    Text<128> swap_folder;
+    Text<12> dir_entry_name;
+    // The CD-ROM drive ("D:") or two blanks (Part 2.7 LIST_DRIVES).
+    Text<2> cdrom_drive;
 };
 
 // ---------------------------------------------------------------------------- IntegerState
@@ -63,6 +76,14 @@ struct IntegerState {
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
+    // Swap files (Part 4.4): record count of kind 1..4 (index 0 unused); the flag of the
+    // current directory entry (kind 4: 1 directory, 0 file).
+    int16 swap_count[5];
+    int16 dir_entry_flag;
+    // The drive table (Part 2.7 LIST_DRIVES): 0-based drive numbers (0 = A:), their count
+    // and the last usable drive number.
+    int16 drive_count, last_drive;
+    int16 drive_list[26];
 };
 
 extern OptionFlags opt;

@@ -19,8 +19,30 @@ constexpr int16 bad_argument = -99;
 constexpr int16 end_program = -987;  // request to end the program
 constexpr int16 special = -999;      // a special choice; also an image larger than its buffer
 
-// File-layer codes that callers compare.
+// File-layer codes (Part 2.9; the full table is docs/ERRORS.md). Callers compare the first three.
 constexpr int16 access_denied = 6413;  // passed over silently by the directory scan
 constexpr int16 already_exists = 6415;
-constexpr int16 not_found = 6416;
+constexpr int16 not_found = 6416;      // also: path or drive not found
+constexpr int16 invalid_name = 6401;   // not a DOS 8.3 name, or an empty name
+constexpr int16 name_too_long = 6402;  // path text too long
+constexpr int16 is_directory = 6403;   // a folder where a file was expected
+constexpr int16 read_only_fs = 6404;   // read-only file system
+constexpr int16 disk_full = 6405;      // no space left (or quota exceeded)
+constexpr int16 io_error = 6406;       // input/output error, and any other host failure
+constexpr int16 file_too_large = 6407; // beyond 4 GiB - 1, or beyond the host's limit
+constexpr int16 too_many_open = 6408;  // no file handle left
+constexpr int16 not_open = 6410;       // operation on a file that is not open
+constexpr int16 bad_record = 6411;     // record number below 1, or bad record length
+constexpr int16 file_busy = 6414;      // file busy (a running program, a locked file)
+constexpr int16 not_writable = 6418;   // write to a file opened read-only
 } // namespace status
+
+// DOS error codes of the directory services (Parts 2.7, 3.2, 3.9).
+namespace dos_error {
+constexpr int16 file_not_found = 2;
+constexpr int16 path_not_found = 3;
+constexpr int16 too_many_open = 4;
+constexpr int16 access_denied = 5;
+constexpr int16 invalid_drive = 15;
+constexpr int16 no_more_files = 18;
+} // namespace dos_error

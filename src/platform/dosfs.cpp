@@ -1,0 +1,1067 @@
+// The DOS view of host folders (see dosfs.h).
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/dosfs_internal.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+
+namespace plat::dos {
+
+// One entry of a folder as the DOS view shows it.
+struct Entry {
+    std::string host; // host name
+    std::string dos;  // "NAME.EXT"
+    char fcb[11];     // name and extension fields, blank-padded, for pattern matching
+    bool dir = false;
+    bool link = false;  // a symbolic link (followed)
+    std::string target; // real path of a link's target
+};
+
+// The cached entries of one host folder.
+struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    // Modification stamp of the folder when it was read.
+    struct timespec mtime = {}, ctime = {};
+    nlink_t nlink = 0;
+    off_t size = 0;
+    bool racy = false; // read within a second of its modification time: read once more later
+    bool read_only_fs = false;  // on a file system mounted read-only
+    std::vector<Entry> entries; // in DOS-name order
+    std::unordered_map<std::string, int> by_dos;
+};
+
+namespace {
+
+struct Drive {
+    bool present = false;
+    std::string root; // real host path of the drive's folder
+    bool cdrom = false, floppy = false, spare = false;
+    std::vector<std::string> cwd; // DOS names of the current folder's components
+};
+
+struct DevIno {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const DevIno& o) const { return dev == o.dev && ino == o.ino; }
+};
+struct DevInoHash {
+    std::size_t operator()(const DevIno& k) const {
+        return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 1000003u ^
+                                     static_cast<uint64_t>(k.dev));
+    }
+};
+
+struct State {
+    bool initialised = false;
+    Drive drives[26];
+    int current = 2;
+    std::unordered_map<DevIno, std::shared_ptr<Listing>, DevInoHash> cache;
+    std::size_t cached_entries = 0;
+    bool program_decided = false;
+    std::string program_dos, program_host;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string exe_folder; // tests: stands in for the executable's folder
+};
+State g;
+
+constexpr std::size_t cache_folder_limit = 4096;
+constexpr std::size_t cache_entry_limit = 2000000;
+constexpr std::size_t path_text_limit = 255;
+
+// ------------------------------------------------------------------------------ helpers
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = upper(c);
+    return r;
+}
+
+// Characters DOS forbids in names (besides control characters and the dot).
+bool forbidden(unsigned char c) {
+    return c <= 0x20 || c == 0x7f || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
+}
+
+bool valid_part(std::string_view s, std::size_t max) {
+    if (s.empty() || s.size() > max) return false;
+    for (unsigned char c : s)
+        if (c >= 0x80 || c == '.' || forbidden(c)) return false;
+    return true;
+}
+
+std::string join_host(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool inside(const std::string& root, const std::string& real) {
+    if (root == "/") return !real.empty() && real[0] == '/';
+    return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                            real[root.size()] == '/');
+}
+
+bool real_path(const std::string& path, std::string& out) {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) return false;
+    out = buf;
+    return true;
+}
+
+double now_seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+bool same_stamp(const Listing& l, const struct stat& st) {
+    return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
+           l.mtime.tv_nsec == st.st_mtim.tv_nsec && l.ctime.tv_sec == st.st_ctim.tv_sec &&
+           l.ctime.tv_nsec == st.st_ctim.tv_nsec && l.nlink == st.st_nlink && l.size == st.st_size;
+}
+
+void make_fcb(std::string_view dos, char* fcb) {
+    std::memset(fcb, ' ', 11);
+    if (dos == "." || dos == "..") {
+        std::memcpy(fcb, dos.data(), dos.size());
+        return;
+    }
+    std::size_t dot = dos.find('.');
+    std::string_view name = dos.substr(0, dot);
+    std::memcpy(fcb, name.data(), std::min<std::size_t>(name.size(), 8));
+    if (dot != std::string_view::npos) {
+        std::string_view ext = dos.substr(dot + 1);
+        std::memcpy(fcb + 8, ext.data(), std::min<std::size_t>(ext.size(), 3));
+    }
+}
+
+// A search pattern to its two fields, as DOS parses a name into an FCB.
+void pattern_fcb(std::string_view p, char* fcb) {
+    std::memset(fcb, ' ', 11);
+    std::size_t i = 0;
+    auto field = [&](char* out, std::size_t width) {
+        std::size_t k = 0;
+        while (i < p.size() && p[i] != '.') {
+            if (p[i] == '*') {
+                while (k < width) out[k++] = '?';
+            } else if (k < width) {
+                out[k++] = upper(p[i]);
+            }
+            ++i;
+        }
+    };
+    field(fcb, 8);
+    if (i < p.size() && p[i] == '.') {
+        ++i;
+        field(fcb + 8, 3);
+    }
+}
+
+bool fcb_match(const char* pattern, const char* name) {
+    for (int k = 0; k < 11; ++k)
+        if (pattern[k] != '?' && pattern[k] != name[k]) return false;
+    return true;
+}
+
+// ------------------------------------------------------------------------------ drives
+
+void ensure_init();
+
+void init_drives() {
+    for (auto& d : g.drives) d = Drive();
+    auto add = [](char letter, const std::string& dir, bool cdrom) {
+        int n = letter - 'A';
+        if (n < 0 || n >= 26) return;
+        Drive& d = g.drives[n];
+        std::string real;
+        struct stat st;
+        if (!real_path(dir, real) || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "glypher: drive %c: %s is not a folder; the drive is left out\n",
+                         letter, dir.c_str());
+            return;
+        }
+        d.present = true;
+        d.root = real;
+        d.cdrom = cdrom;
+        d.floppy = n < 2 && !cdrom;
+    };
+    if (plat::options.drives.empty()) {
+        add('C', "/", false);
+    } else {
+        for (const auto& m : plat::options.drives) add(m.letter, m.host_dir, m.cdrom);
+    }
+}
+
+int first_present_drive() {
+    if (g.drives[2].present) return 2;
+    for (int n = 0; n < 26; ++n)
+        if (g.drives[n].present) return n;
+    return 2;
+}
+
+std::string drive_root_host(int drive) {
+    return g.drives[drive].root;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------ names
+
+bool valid_name(std::string_view name) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return valid_part(name, 8);
+    return valid_part(name.substr(0, dot), 8) && valid_part(name.substr(dot + 1), 3);
+}
+
+namespace {
+
+// The characters of one part of a host name as they stand in an alias: upper case, DOS's
+// forbidden characters (and every non-ASCII character) as "_", dots dropped.
+std::string alias_chars(std::string_view s) {
+    std::string r;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            // One "_" per UTF-8 sequence (per byte when it is not one).
+            std::size_t len = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            bool ok = len > 1 && i + len <= s.size();
+            for (std::size_t k = 1; ok && k < len; ++k)
+                ok = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
+            i += ok ? len : 1;
+            r += '_';
+            continue;
+        }
+        ++i;
+        if (c == '.') continue;
+        r += forbidden(c) ? '_' : upper(static_cast<char>(c));
+    }
+    return r;
+}
+
+} // namespace
+
+void dos_names(const std::string* host_names, std::size_t count, std::string* out) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
+    std::unordered_set<std::string> taken;
+    taken.reserve(count * 2);
+    std::vector<bool> needs_alias(count, false);
+    // Valid names first, in sorted order; a later one that differs only in case gets an alias.
+    for (std::size_t i : order) {
+        const std::string& h = host_names[i];
+        if (!valid_name(h)) {
+            needs_alias[i] = true;
+            continue;
+        }
+        std::string u = upper(h);
+        if (taken.count(u)) {
+            needs_alias[i] = true;
+            continue;
+        }
+        taken.insert(u);
+        out[i] = u;
+    }
+    // Aliases, in sorted order, each with the lowest free number for its stem and extension.
+    std::map<std::string, int> next_number;
+    for (std::size_t i : order) {
+        if (!needs_alias[i]) continue;
+        std::string_view s = host_names[i];
+        while (!s.empty() && s.front() == '.') s.remove_prefix(1);
+        std::size_t dot = s.rfind('.');
+        std::string base = alias_chars(s.substr(0, dot));
+        std::string ext =
+            dot == std::string_view::npos ? std::string() : alias_chars(s.substr(dot + 1));
+        if (base.empty()) base = "_";
+        if (base.size() > 6) base.resize(6);
+        if (ext.size() > 3) ext.resize(3);
+        std::string key = base + "." + ext;
+        int& n = next_number[key];
+        if (n == 0) n = 1;
+        for (;; ++n) {
+            std::string number = "~" + std::to_string(n);
+            if (number.size() > 7) break; // cannot happen in a real folder
+            std::string cand = base.substr(0, std::min(base.size(), 8 - number.size())) + number;
+            if (!ext.empty()) cand += "." + ext;
+            if (!taken.count(cand)) {
+                taken.insert(cand);
+                out[i] = cand;
+                ++n;
+                break;
+            }
+        }
+    }
+}
+
+void pack_time(int64_t seconds, uint16_t& date, uint16_t& time) {
+    struct tm t = {};
+    time_t s = static_cast<time_t>(seconds);
+    bool ok = localtime_r(&s, &t) != nullptr;
+    int year = ok ? t.tm_year + 1900 : 1980;
+    if (!ok || year < 1980) {
+        date = (1 << 5) | 1;
+        time = 0;
+        return;
+    }
+    if (year > 2107) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    int sec = t.tm_sec > 59 ? 59 : t.tm_sec;
+    date = static_cast<uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+    time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (sec / 2));
+}
+
+namespace {
+
+// ------------------------------------------------------------------------------ folder cache
+
+void trim_cache() {
+    if (g.cache.size() < cache_folder_limit && g.cached_entries < cache_entry_limit) return;
+    g.cache.clear();
+    g.cached_entries = 0;
+}
+
+// Reads a folder. st is the stat of the folder taken before reading.
+std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, int16& error) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno == EACCES || errno == EPERM ? dos_error::access_denied
+                                                  : dos_error::path_not_found;
+        return nullptr;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        error = dos_error::path_not_found;
+        return nullptr;
+    }
+    auto l = std::make_shared<Listing>();
+    l->dev = st.st_dev;
+    l->ino = st.st_ino;
+    l->mtime = st.st_mtim;
+    l->ctime = st.st_ctim;
+    l->nlink = st.st_nlink;
+    l->size = st.st_size;
+    double now = now_seconds();
+    double mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    l->racy = now - mtime < 1.0;
+    struct statvfs vfs;
+    l->read_only_fs = ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+
+    std::vector<Entry> entries;
+    while (struct dirent* d = ::readdir(dir)) {
+        const char* name = d->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        Entry e;
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat ls;
+            if (::fstatat(fd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISLNK(ls.st_mode)   ? DT_LNK
+                   : S_ISDIR(ls.st_mode) ? DT_DIR
+                   : S_ISREG(ls.st_mode) ? DT_REG
+                                         : DT_FIFO;
+        }
+        if (type == DT_REG) {
+            e.dir = false;
+        } else if (type == DT_DIR) {
+            e.dir = true;
+        } else if (type == DT_LNK) {
+            struct stat ts;
+            if (::fstatat(fd, name, &ts, 0) != 0) continue; // dangling
+            if (!S_ISREG(ts.st_mode) && !S_ISDIR(ts.st_mode)) continue;
+            if (!real_path(join_host(host, name), e.target)) continue;
+            e.dir = S_ISDIR(ts.st_mode);
+            e.link = true;
+        } else {
+            continue; // FIFOs, sockets, devices
+        }
+        e.host = name;
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+
+    std::vector<std::string> hosts(entries.size()), dos(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) hosts[i] = entries[i].host;
+    dos_names(hosts.data(), hosts.size(), dos.data());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].dos = std::move(dos[i]);
+        make_fcb(entries[i].dos, entries[i].fcb);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
+    l->entries = std::move(entries);
+    l->by_dos.reserve(l->entries.size() * 2);
+    for (std::size_t i = 0; i < l->entries.size(); ++i)
+        l->by_dos.emplace(l->entries[i].dos, static_cast<int>(i));
+    error = 0;
+    return l;
+}
+
+// The listing of a host folder, from the cache when it is still current.
+std::shared_ptr<Listing> listing_of(const std::string& host, const struct stat& st, int16& error) {
+    DevIno key{st.st_dev, st.st_ino};
+    auto it = g.cache.find(key);
+    if (it != g.cache.end()) {
+        Listing& l = *it->second;
+        if (same_stamp(l, st)) {
+            if (!l.racy) return it->second;
+            double mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+            if (now_seconds() - mtime < 1.0) return it->second;
+        }
+        g.cached_entries -= l.entries.size();
+        g.cache.erase(it);
+    }
+    auto l = scan(host, st, error);
+    if (!l) return nullptr;
+    trim_cache();
+    g.cache.emplace(key, l);
+    g.cached_entries += l->entries.size();
+    return l;
+}
+
+// A folder reached by walking a DOS path.
+struct Walk {
+    int drive = 2;
+    std::vector<std::string> dos;   // DOS names of the components
+    std::vector<std::string> hosts; // host names of the components
+    std::vector<bool> links;        // the component is a symbolic link
+    std::string host;               // host path
+    struct stat st = {};
+    std::shared_ptr<Listing> listing;
+    bool via_link() const { return std::find(links.begin(), links.end(), true) != links.end(); }
+};
+
+std::string host_of(int drive, const std::vector<std::string>& hosts, std::size_t n) {
+    std::string h = drive_root_host(drive);
+    for (std::size_t i = 0; i < n; ++i) h = join_host(h, hosts[i]);
+    return h;
+}
+
+// An entry is visible on a drive unless it is a link that leads out of the drive's folder.
+bool visible(const Entry& e, int drive) {
+    return !e.link || inside(g.drives[drive].root, e.target);
+}
+
+// Splits a DOS path into drive and components. Relative paths start at the drive's current
+// folder. Returns 0 or 15; too_long for texts longer than the limit.
+int16 parse(std::string_view text, int& drive, std::vector<std::string>& parts, bool& too_long) {
+    ensure_init();
+    std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    too_long = text.size() > path_text_limit;
+    drive = g.current;
+    if (text.size() >= 2 && text[1] == ':') {
+        char c = upper(text[0]);
+        if (c < 'A' || c > 'Z') return dos_error::invalid_drive;
+        drive = c - 'A';
+        text.remove_prefix(2);
+    }
+    if (!g.drives[drive].present) return dos_error::invalid_drive;
+    parts.clear();
+    if (text.empty() || (text[0] != '\\' && text[0] != '/')) parts = g.drives[drive].cwd;
+    std::size_t i = 0;
+    while (i <= text.size()) {
+        std::size_t j = text.find_first_of("\\/", i);
+        if (j == std::string_view::npos) j = text.size();
+        std::string_view part = text.substr(i, j - i);
+        if (!part.empty()) parts.emplace_back(part);
+        i = j + 1;
+    }
+    return 0;
+}
+
+// Walks the folders parts[0 .. n-1] from the drive's root. Returns 0, 3 or 5.
+int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
+    w = Walk();
+    w.drive = drive;
+    w.host = drive_root_host(drive);
+    auto load = [&]() -> int16 {
+        if (::stat(w.host.c_str(), &w.st) != 0 || !S_ISDIR(w.st.st_mode))
+            return dos_error::path_not_found;
+        // Reached through a link: the folder must still lie inside the drive's folder.
+        std::string real;
+        if (w.via_link() && !(real_path(w.host, real) && inside(g.drives[drive].root, real)))
+            return dos_error::path_not_found;
+        int16 error = 0;
+        w.listing = listing_of(w.host, w.st, error);
+        return w.listing ? 0 : error;
+    };
+    if (int16 e = load()) return e;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& p = parts[i];
+        if (p == ".") continue;
+        if (p == "..") {
+            if (!w.dos.empty()) {
+                w.dos.pop_back();
+                w.hosts.pop_back();
+                w.links.pop_back();
+                w.host = host_of(drive, w.hosts, w.hosts.size());
+                if (int16 e = load()) return e;
+            }
+            continue;
+        }
+        auto it = w.listing->by_dos.find(upper(p));
+        if (it == w.listing->by_dos.end()) return dos_error::path_not_found;
+        const Entry& e = w.listing->entries[it->second];
+        if (!e.dir || !visible(e, drive)) return dos_error::path_not_found;
+        w.dos.push_back(e.dos);
+        w.hosts.push_back(e.host);
+        w.links.push_back(e.link);
+        w.host = join_host(w.host, e.host);
+        if (int16 e2 = load()) return e2;
+    }
+    return 0;
+}
+
+std::size_t dos_length(const std::vector<std::string>& dos) {
+    std::size_t n = 0;
+    for (const auto& d : dos) n += d.size() + 1;
+    return n == 0 ? 0 : n - 1;
+}
+
+// The DOS drive and components of a real host path, through the most specific drive.
+bool dos_parts_of(const std::string& real, int& drive, std::vector<std::string>& out,
+                  bool want_spare = true) {
+    int best = -1;
+    for (int n = 0; n < 26; ++n) {
+        const Drive& d = g.drives[n];
+        if (!d.present || (!want_spare && d.spare) || !inside(d.root, real)) continue;
+        if (best < 0 || d.root.size() > g.drives[best].root.size()) best = n;
+    }
+    if (best < 0) return false;
+    std::string rest = real.substr(g.drives[best].root == "/" ? 1 : g.drives[best].root.size());
+    std::vector<std::string> hosts;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        std::size_t j = rest.find('/', i);
+        if (j == std::string::npos) j = rest.size();
+        if (j > i) hosts.push_back(rest.substr(i, j - i));
+        i = j + 1;
+    }
+    std::vector<std::string> dos;
+    std::string host = g.drives[best].root;
+    for (std::size_t k = 0; k < hosts.size(); ++k) {
+        struct stat st;
+        if (::stat(host.c_str(), &st) != 0) return false;
+        int16 error = 0;
+        auto l = listing_of(host, st, error);
+        if (!l) return false;
+        const Entry* found = nullptr;
+        for (const Entry& e : l->entries)
+            if (e.host == hosts[k]) found = &e;
+        if (!found || (k + 1 < hosts.size() && !found->dir)) return false;
+        dos.push_back(found->dos);
+        host = join_host(host, hosts[k]);
+    }
+    drive = best;
+    out = dos;
+    return true;
+}
+
+void init_start_folder() {
+    char buf[PATH_MAX];
+    int drive = 0;
+    std::vector<std::string> parts;
+    std::string real;
+    if (::getcwd(buf, sizeof buf) && real_path(buf, real) && dos_parts_of(real, drive, parts) &&
+        dos_length(parts) <= 127) {
+        g.current = drive;
+        g.drives[drive].cwd = parts;
+        return;
+    }
+    g.current = first_present_drive();
+}
+
+void ensure_init() {
+    if (g.initialised) return;
+    g.initialised = true;
+    g.uid = ::geteuid();
+    g.gid = ::getegid();
+    init_drives();
+    init_start_folder();
+}
+
+// The parent folder's host path of a walk, for "..".
+std::string parent_host(const Walk& w) {
+    if (w.hosts.empty()) return w.host;
+    return host_of(w.drive, w.hosts, w.hosts.size() - 1);
+}
+
+// Read-only when the write permission that applies to the user is missing (for root too, so
+// that a file without write bits shows as read-only, as its owner sees it), or when the file
+// system is mounted read-only.
+bool read_only(const Listing& l, const struct stat& st) {
+    if (l.read_only_fs) return true;
+    mode_t bit = st.st_uid == g.uid ? S_IWUSR : st.st_gid == g.gid ? S_IWGRP : S_IWOTH;
+    return !(st.st_mode & bit);
+}
+
+void fill(FindData& dta, const char* name, uint8 attributes, const struct stat& st) {
+    std::memset(dta.name, 0, sizeof dta.name);
+    std::strncpy(dta.name, name, 12);
+    dta.attributes = attributes;
+    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    dta.size = size > 0xffffffffull ? 0xffffffffu : static_cast<uint32_t>(size);
+    pack_time(st.st_mtim.tv_sec, dta.date, dta.time);
+}
+
+bool mask_allows(uint8 attributes, uint16_t mask) {
+    return (attributes & (attr_hidden | attr_system | attr_directory) & ~mask) == 0;
+}
+
+int16 advance(FindData& dta) {
+    note_activity();
+    if (!dta.listing) return dos_error::no_more_files;
+    static const char dot_fcb[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static const char dotdot_fcb[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (dta.next < 0) {
+        int which = dta.next++;
+        const char* fcb = which == -2 ? dot_fcb : dotdot_fcb;
+        if (!fcb_match(dta.pattern, fcb) || !mask_allows(attr_directory, dta.mask)) continue;
+        std::string host = dta.folder_host;
+        if (which == -1) {
+            // The DOS parent: the folder's host path is the drive's root plus one host name
+            // per component, so the parent is that path without its last name.
+            std::size_t slash = host.rfind('/');
+            host = host.substr(0, slash == 0 ? 1 : slash);
+        }
+        struct stat st;
+        if (::stat(host.c_str(), &st) != 0) continue;
+        uint8 a = attr_directory;
+        fill(dta, which == -2 ? "." : "..", a, st);
+        return 0;
+    }
+    const auto& entries = dta.listing->entries;
+    while (dta.next < static_cast<int>(entries.size())) {
+        const Entry& e = entries[dta.next++];
+        if (!fcb_match(dta.pattern, e.fcb) || !visible(e, dta.drive)) continue;
+        std::string host = join_host(dta.folder_host, e.host);
+        struct stat st;
+        if (::stat(host.c_str(), &st) != 0) continue;
+        if (e.dir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+        uint8 a = e.dir ? attr_directory : attr_archive;
+        if (e.host[0] == '.') a |= attr_hidden;
+        if (read_only(*dta.listing, st)) a |= attr_read_only;
+        if (!mask_allows(a, dta.mask)) continue;
+        fill(dta, e.dos.c_str(), a, st);
+        return 0;
+    }
+    dta.listing.reset();
+    return dos_error::no_more_files;
+}
+
+} // namespace
+
+void reset() {
+    g.cache.clear();
+    g.cached_entries = 0;
+    g.program_decided = false;
+    g.program_dos.clear();
+    g.program_host.clear();
+    g.initialised = false;
+    ensure_init();
+}
+
+// ------------------------------------------------------------------------------ search
+
+int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta) {
+    note_activity();
+    dta.listing.reset();
+    std::size_t nul = pattern.find('\0');
+    if (nul != std::string_view::npos) pattern = pattern.substr(0, nul);
+    while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
+    std::size_t cut = pattern.find_last_of("\\/");
+    if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+    std::string_view folder =
+        cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+    std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    int drive;
+    std::vector<std::string> parts;
+    bool too_long;
+    if (int16 e = parse(folder, drive, parts, too_long)) return e;
+    if (too_long) return dos_error::path_not_found;
+    Walk w;
+    if (int16 e = walk(drive, parts, parts.size(), w)) return e;
+    if (name.empty()) return dos_error::file_not_found;
+    dta.drive = drive;
+    dta.root = w.dos.empty();
+    dta.folder_host = w.host;
+    dta.listing = w.listing;
+    dta.next = dta.root ? 0 : -2;
+    dta.mask = mask;
+    pattern_fcb(name, dta.pattern);
+    int16 e = advance(dta);
+    return e == dos_error::no_more_files ? dos_error::file_not_found : e;
+}
+
+int16 find_next(FindData& dta) {
+    return advance(dta);
+}
+
+// ------------------------------------------------------------------------------ drives
+
+int16 current_drive() {
+    ensure_init();
+    note_activity();
+    return static_cast<int16>(g.current);
+}
+
+int16 select_drive(int16 drive) {
+    ensure_init();
+    note_activity();
+    if (drive >= 0 && drive < 26 && g.drives[drive].present) g.current = drive;
+    int last = 0;
+    for (int n = 0; n < 26; ++n)
+        if (g.drives[n].present) last = n;
+    return static_cast<int16>(last + 1);
+}
+
+int16 get_current_dir(int16 drive, std::string& dir) {
+    ensure_init();
+    note_activity();
+    int d = drive == 0 ? g.current : drive - 1;
+    if (d < 0 || d >= 26 || !g.drives[d].present) return dos_error::invalid_drive;
+    dir.clear();
+    for (const auto& p : g.drives[d].cwd) {
+        if (!dir.empty()) dir += '\\';
+        dir += p;
+    }
+    return 0;
+}
+
+int16 change_dir(std::string_view path) {
+    note_activity();
+    int drive;
+    std::vector<std::string> parts;
+    bool too_long;
+    std::string_view t = path;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+    if (t.empty()) return dos_error::path_not_found;
+    if (int16 e = parse(path, drive, parts, too_long)) return e;
+    if (too_long) return dos_error::path_not_found;
+    Walk w;
+    if (int16 e = walk(drive, parts, parts.size(), w)) return e;
+    if (dos_length(w.dos) > 127) return dos_error::path_not_found;
+    if (::faccessat(AT_FDCWD, w.host.c_str(), X_OK, AT_EACCESS) != 0)
+        return dos_error::access_denied;
+    g.drives[drive].cwd = w.dos;
+    return 0;
+}
+
+int16 make_dir(std::string_view path) {
+    note_activity();
+    detail::FileTarget t;
+    int16 e = detail::resolve_file(path, t);
+    if (e == 0) return dos_error::access_denied;
+    if (e != dos_error::file_not_found)
+        return e == dos_error::invalid_drive ? e : dos_error::path_not_found;
+    if (t.bad_name || t.too_long) return dos_error::path_not_found;
+    if (::mkdir(t.host.c_str(), 0777) != 0)
+        return errno == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
+    detail::forget_folder(t.folder_dev, t.folder_ino);
+    return 0;
+}
+
+uint8 alloc_info(int16 drive) {
+    ensure_init();
+    note_activity();
+    int d = drive == 0 ? g.current : drive - 1;
+    if (d < 0 || d >= 26 || !g.drives[d].present) return 0xff;
+    return g.drives[d].cdrom ? 1 : 8;
+}
+
+void cdrom_info(int16& count, int16& first) {
+    ensure_init();
+    count = 0;
+    first = 0;
+    for (int n = 0; n < 26; ++n) {
+        if (!g.drives[n].present || !g.drives[n].cdrom) continue;
+        if (count == 0) first = static_cast<int16>(n);
+        ++count;
+    }
+}
+
+int16 bios_disk_type(int16 drive) {
+    ensure_init();
+    if (drive < 0 || drive > 1) return 0;
+    return g.drives[drive].present && g.drives[drive].floppy ? 2 : 0;
+}
+
+int16 run_command(std::string_view line) {
+    note_activity();
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\0' || line.back() == '\r' ||
+                             line.back() == '\n'))
+        line.remove_suffix(1);
+    std::size_t n = 0;
+    while (n < line.size() && std::isalpha(static_cast<unsigned char>(line[n]))) ++n;
+    std::string verb = upper(line.substr(0, n));
+    std::string_view arg = line.substr(n);
+    while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
+    if (verb == "MD" || verb == "MKDIR") {
+        if (arg.empty()) return dos_error::path_not_found;
+        return make_dir(arg);
+    }
+    if (verb == "CD" || verb == "CHDIR") {
+        if (arg.empty()) return 0;
+        return change_dir(arg);
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------------------------ host paths
+
+int16 host_path(std::string_view dos_path, std::string& host) {
+    detail::FileTarget t;
+    int16 e = detail::resolve_file(dos_path, t);
+    if (e == 0) host = t.host;
+    return e;
+}
+
+bool dos_path_of(std::string_view host, std::string& dos_path) {
+    ensure_init();
+    std::string real;
+    int drive;
+    std::vector<std::string> parts;
+    if (!real_path(std::string(host), real) || !dos_parts_of(real, drive, parts)) return false;
+    dos_path = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) dos_path += '\\';
+        dos_path += parts[i];
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------------ program folder
+
+namespace {
+
+bool make_folders(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) make_folders(path.substr(0, slash));
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string exe_folder() {
+    if (!g.exe_folder.empty()) return g.exe_folder;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string p(buf, static_cast<std::size_t>(n));
+    std::size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+}
+
+std::string data_home() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/glypher";
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] ? home : "";
+    if (h.empty())
+        if (struct passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
+    if (h.empty()) h = "/tmp";
+    return h + "/.local/share/glypher";
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::string tmp = to + ".tmp" + std::to_string(::getpid());
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (ok) ok = ::rename(tmp.c_str(), to.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+void decide_program_folder() {
+    g.program_decided = true;
+    std::string exe = exe_folder();
+    std::string folder;
+    if (!plat::options.home.empty()) {
+        folder = plat::options.home;
+        make_folders(folder);
+    } else if (::access(exe.c_str(), W_OK) == 0) {
+        folder = exe;
+    } else {
+        folder = data_home();
+        make_folders(folder);
+    }
+    std::string real;
+    g.program_host = real_path(folder, real) ? real : folder;
+
+    // The help file: copied in from beside the executable when the folder has none.
+    struct stat st;
+    std::string real_exe;
+    if (::stat(g.program_host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        !(real_path(exe, real_exe) && real_exe == g.program_host)) {
+        int16 error = 0;
+        auto l = listing_of(g.program_host, st, error);
+        if (l && !l->by_dos.count("GLYPHER4.HLP")) {
+            if (copy_file(exe + "/GLYPHER4.HLP", join_host(g.program_host, "GLYPHER4.HLP")))
+                detail::forget_folder(st.st_dev, st.st_ino);
+        }
+    }
+
+    int drive;
+    std::vector<std::string> parts;
+    if (dos_parts_of(g.program_host, drive, parts, false) && dos_length(parts) + 4 <= 100) {
+        g.program_dos = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+        for (const auto& p : parts) g.program_dos += p + "\\";
+        return;
+    }
+    for (int n = 25; n >= 0; --n) {
+        if (g.drives[n].present) continue;
+        Drive& d = g.drives[n];
+        d.present = true;
+        d.spare = true;
+        d.root = g.program_host;
+        g.program_dos = std::string(1, static_cast<char>('A' + n)) + ":\\";
+        return;
+    }
+    g.program_dos.clear(); // no letter left: the current folder
+}
+
+} // namespace
+
+const std::string& program_folder() {
+    ensure_init();
+    if (!g.program_decided) decide_program_folder();
+    return g.program_dos;
+}
+
+std::string program_path() {
+    return program_folder() + "GLYPHER4.EXE";
+}
+
+const std::string& program_host_folder() {
+    program_folder();
+    return g.program_host;
+}
+
+// ------------------------------------------------------------------------------ internals
+
+namespace detail {
+
+int16 resolve_file(std::string_view dos_path, FileTarget& t) {
+    t = FileTarget();
+    int drive;
+    std::vector<std::string> parts;
+    if (int16 e = parse(dos_path, drive, parts, t.too_long)) return e;
+    t.drive = drive;
+    if (t.too_long) return dos_error::path_not_found;
+    std::string_view text = dos_path;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    bool names_folder = parts.empty() || parts.back() == "." || parts.back() == ".." ||
+                        (!text.empty() && (text.back() == '\\' || text.back() == '/'));
+    Walk w;
+    if (names_folder) {
+        if (int16 e = walk(drive, parts, parts.size(), w)) return e;
+        t.host = w.host;
+        t.folder_host = w.hosts.empty() ? w.host : parent_host(w);
+        t.folder_dev = w.st.st_dev;
+        t.folder_ino = w.st.st_ino;
+        t.exists = t.is_dir = true;
+        t.link = w.via_link();
+        return 0;
+    }
+    if (int16 e = walk(drive, parts, parts.size() - 1, w)) return e;
+    t.folder_host = w.host;
+    t.folder_dev = w.st.st_dev;
+    t.folder_ino = w.st.st_ino;
+    t.link = w.via_link();
+    const std::string& leaf = parts.back();
+    auto it = w.listing->by_dos.find(upper(leaf));
+    if (it != w.listing->by_dos.end() && visible(w.listing->entries[it->second], drive)) {
+        const Entry& e = w.listing->entries[it->second];
+        t.host = join_host(w.host, e.host);
+        t.exists = true;
+        t.is_dir = e.dir;
+        t.link = t.link || e.link;
+        return 0;
+    }
+    t.bad_name = !valid_name(leaf);
+    t.host = join_host(w.host, leaf);
+    return dos_error::file_not_found;
+}
+
+bool inside_drive(int drive, const std::string& host) {
+    std::string real;
+    return drive >= 0 && drive < 26 && g.drives[drive].present && real_path(host, real) &&
+           inside(g.drives[drive].root, real);
+}
+
+void set_executable_folder(const std::string& folder) {
+    g.exe_folder = folder;
+}
+
+void forget_folder(dev_t dev, ino_t ino) {
+    auto it = g.cache.find(DevIno{dev, ino});
+    if (it == g.cache.end()) return;
+    g.cached_entries -= it->second->entries.size();
+    g.cache.erase(it);
+}
+
+} // namespace detail
+
+} // namespace plat::dos

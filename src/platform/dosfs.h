@@ -1,0 +1,133 @@
+// The DOS view of host folders: drive letters mapped to host folders, upper-case 8.3 names
+// (with stable NAME~N.EXT aliases for every host name DOS cannot hold), backslash paths that
+// resolve case-insensitively, a current drive and a current folder per drive, find-first /
+// find-next with DOS pattern rules and attribute bytes, packed dates, and the DOS error codes
+// of the directory services (dos_error in common/status.h). The file services of Part 2.9
+// (platform/files.h) open files through it.
+//
+// What the program sees:
+// - Drives: --drive X=DIR (X=DIR:cdrom marks the CD-ROM drive; A: and B: are diskette
+//   drives); without any, C: is the host root "/". A folder that no drive holds (the program
+//   folder) gets a spare drive letter, the last free one from Z: down.
+// - Entries: regular files and folders only (symbolic links followed, but never to a place
+//   outside the drive's host folder); FIFOs, sockets, devices and dangling links never appear.
+//   Every folder but a drive's root lists "." and ".." first; the other entries come in the
+//   order of their DOS names.
+// - Names: a valid 8.3 host name appears upper-cased; any other name (too long, several dots,
+//   blanks or characters DOS forbids, non-ASCII, a leading dot, or a name that differs only in
+//   case from an earlier one in byte order) appears as an alias: up to six characters of the
+//   name, "~", a number, and up to three characters of the last extension, numbered over the
+//   folder's host names in sorted order, so the same folder shows the same aliases every time.
+// - Security: ".." above a drive's root stays at the root, DOS paths never carry host paths,
+//   and links that lead outside the drive's host folder are not followed.
+// - Speed: each folder is read once and cached (by device and inode); it is read again when
+//   its modification stamp changes or when the layer itself creates or removes an entry in it.
+//
+// Every operation calls plat::note_activity().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace plat::dos {
+
+// DOS attribute bits.
+constexpr uint8 attr_read_only = 0x01, attr_hidden = 0x02, attr_system = 0x04, attr_volume = 0x08,
+                attr_directory = 0x10, attr_archive = 0x20;
+
+// (Re)builds the drive table from plat::options, sets the current drive and folder from the
+// host working directory (the DOS form of it when a drive holds it, else the root of C:),
+// forgets the folder cache and the program folder. Runs by itself on first use; tests call it
+// after changing plat::options.
+void reset();
+
+// ---------------------------------------------------------------- drives and folders
+// DOS 19h: the current drive, 0 = A:.
+int16 current_drive();
+// DOS 0Eh: makes the drive current when it exists (otherwise nothing changes); returns the
+// number of logical drives (the highest drive letter in use + 1).
+int16 select_drive(int16 drive);
+// DOS 47h: the current folder of a drive (0 = default, 1 = A:, ...), without the drive and
+// without the leading backslash ("" for the root). 0, or 15 for an invalid drive.
+int16 get_current_dir(int16 drive, std::string& dir);
+// DOS 3Bh: changes the current folder of the drive the path names (default: the current
+// drive; the current drive itself does not change). 0, or 3 (path not found, also for a file
+// or a path longer than 127 characters), 5 (access denied), 15 (invalid drive).
+int16 change_dir(std::string_view path);
+// DOS 39h: creates a folder. 0, or 3 (path not found, invalid name), 5 (access denied, or the
+// name exists), 15.
+int16 make_dir(std::string_view path);
+// DOS 1Ch: allocation information of a drive (0 = default, 1 = A:, ...): sectors per cluster,
+// or 0FFh for a drive that does not exist.
+uint8 alloc_info(int16 drive);
+// CD-ROM extension, multiplex 15h function 00h: the number of CD-ROM drive letters and the
+// first one (0 = A:; 0 when there is none).
+void cdrom_info(int16& count, int16& first);
+// BIOS disk service 15h: the type of drive 0..3 (0 A:, 1 B:): 0 no drive, 2 a diskette drive
+// with change line (a mapped A: or B:), 3 a fixed disk (a mapped C: or D: seen as BIOS disk).
+int16 bios_disk_type(int16 drive);
+// The command interpreter: "MD name" / "MKDIR name" creates a folder; "CD name" / "CHDIR name"
+// changes the folder. Returns the DOS error code, or 1 for a command it does not know.
+int16 run_command(std::string_view line);
+
+// ---------------------------------------------------------------- directory search
+// The disk transfer area of a search (DOS 4Eh / 4Fh): the entry found, and the state of the
+// search, which keeps the folder's listing alive until the search ends.
+struct FindData {
+    uint8 attributes = 0;
+    uint16_t time = 0, date = 0; // packed DOS words
+    uint32_t size = 0;           // bytes; 4 GiB - 1 for larger files
+    char name[13] = {};          // "NAME.EXT", NUL-terminated
+    // Search state.
+    std::shared_ptr<const struct Listing> listing;
+    std::string folder_host; // host path of the folder searched
+    int drive = 0;
+    bool root = false;     // the folder is a drive's root: no "." and ".."
+    int next = 0;          // position: -2 ".", -1 "..", 0.. entries
+    char pattern[11] = {}; // blank-padded name and extension fields
+    uint16_t mask = 0;
+};
+// Find first: pattern = optional drive, folder, and a name pattern with ? and * (name and
+// extension matched separately as 8- and 3-character fields). The mask works as DOS's: hidden,
+// system and directory entries are returned only when their bits are in it. Returns 0 with
+// the first entry in dta, or 2 (no entry matches), 3 (folder not found), 5, 15.
+int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta);
+// Find next: 0 with the next entry, or 18 (no more files).
+int16 find_next(FindData& dta);
+
+// ---------------------------------------------------------------- names and dates
+// A valid DOS 8.3 name (any letter case): 1..8 characters, optionally "." and 1..3 more, none
+// of them a blank, a dot, a control character, a byte above 127 or one of "*+,/:;<=>?[\]|.
+bool valid_name(std::string_view name);
+// The DOS names of one folder's host names, in the same order (the alias rules above).
+void dos_names(const std::string* host_names, std::size_t count, std::string* out);
+// Host seconds since 1970 to DOS packed date and time (local time; clamped to 1980-01-01
+// 0:00:00 .. 2107-12-31 23:59:58).
+void pack_time(int64_t seconds, uint16_t& date, uint16_t& time);
+
+// ---------------------------------------------------------------- host paths
+// The host path of an existing DOS path. 0, or 2, 3, 5, 15.
+int16 host_path(std::string_view dos_path, std::string& host);
+// The DOS form ("X:\NAME\SUB") of an existing host folder or file, through the drive that
+// holds it (the most specific one). False when no drive holds it.
+bool dos_path_of(std::string_view host, std::string& dos_path);
+
+// ---------------------------------------------------------------- program folder
+// The program folder, where GLYPHER4.INI, GLYPHER4.HLP and the swap files live: the folder of
+// --home when given, else the executable's folder when it is writable, else
+// $XDG_DATA_HOME/glypher (default ~/.local/share/glypher), created when missing. When it holds
+// no GLYPHER4.HLP, the one beside the executable is copied in. Decided once (until reset()).
+// The DOS form with a trailing backslash, such as "C:\TOOLS\GLYPHER\" or "Y:\" (a spare drive
+// letter when no drive holds the folder or its DOS form would be longer than 100 characters).
+const std::string& program_folder();
+// program_folder() + "GLYPHER4.EXE": the program's own path as DOS gives it (argv[0] of
+// CMDLINE, Part 1.2).
+std::string program_path();
+// The host path of the program folder.
+const std::string& program_host_folder();
+
+} // namespace plat::dos

@@ -1,0 +1,43 @@
+// What the file services (files.cpp) need from the DOS view beyond its public interface.
+// Internal to the platform layer and its tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace plat::dos::detail {
+
+// A DOS file path resolved to the host.
+struct FileTarget {
+    std::string host;        // the entry's host path, or the path a new file gets
+    std::string folder_host; // host path of the folder holding it
+    dev_t folder_dev = 0;
+    ino_t folder_ino = 0;
+    int drive = 0;
+    bool exists = false;   // an entry of that DOS name is listed
+    bool is_dir = false;   // ... and it is a folder ("." and ".." count as folders)
+    bool link = false;     // the entry, or a folder on the way, is a symbolic link
+    bool bad_name = false; // missing, and the name is not a valid DOS 8.3 name
+    bool too_long = false; // the path text is longer than 255 characters
+};
+
+// Resolves a DOS path of a file. Returns 0 when the entry exists; 2 when it does not but its
+// folder does (then host is where to create it, unless bad_name); 3 (path not found), 5 (a
+// folder on the way cannot be read), 15 (invalid drive).
+int16 resolve_file(std::string_view dos_path, FileTarget& target);
+
+// True when the real path of host lies inside the host folder of the drive.
+bool inside_drive(int drive, const std::string& host);
+
+// The layer itself created or removed an entry of this folder: read it again next time.
+void forget_folder(dev_t dev, ino_t ino);
+
+// Tests: the folder that stands in for the executable's (empty: the real one). Takes effect
+// with the next decision of the program folder (after reset()).
+void set_executable_folder(const std::string& folder);
+
+} // namespace plat::dos::detail

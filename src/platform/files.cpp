@@ -1,0 +1,278 @@
+// The file services of Part 2.9 (see files.h).
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
+#include "platform/platform.h"
+
+namespace plat::files {
+
+namespace {
+
+constexpr std::size_t line_limit = 65536; // longer lines are cut here (the rest is dropped)
+constexpr int64_t dos_size_limit = 0xffffffffll;
+
+// The status for a failed resolution of the DOS path.
+int16 status_of_dos(int16 e, const dos::detail::FileTarget& t) {
+    if (t.too_long) return status::name_too_long;
+    if (e == dos_error::access_denied) return status::access_denied;
+    return status::not_found;
+}
+
+void reset(File& f) {
+    f.fd = -1;
+    f.record_length = 0;
+    f.writable = false;
+    f.host_path.clear();
+    f.folder_dev = 0;
+    f.folder_ino = 0;
+    f.line_buffer.clear();
+    f.line_pos = 0;
+    f.line_eof = false;
+}
+
+// Opens host with flags; only a regular file is kept.
+int16 open_host(File& f, const dos::detail::FileTarget& t, int flags, int32 record_length,
+                bool writable) {
+    if (t.link && !dos::detail::inside_drive(t.drive, t.host)) return status::not_found;
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (!t.link) flags |= O_NOFOLLOW;
+    int fd = ::open(t.host.c_str(), flags, 0666);
+    if (fd < 0) return status_of_errno(errno);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return dir ? status::is_directory : status::access_denied;
+    }
+    // O_NONBLOCK stays: it has no effect on regular files.
+    f.fd = fd;
+    f.record_length = record_length;
+    f.writable = writable;
+    f.host_path = t.host;
+    f.folder_dev = t.folder_dev;
+    f.folder_ino = t.folder_ino;
+    return status::ok;
+}
+
+int16 create_target(File& f, const dos::detail::FileTarget& t, int32 record_length) {
+    if (t.bad_name) return status::invalid_name;
+    int16 s = open_host(f, t, O_RDWR | O_CREAT | O_EXCL, record_length, true);
+    dos::detail::forget_folder(t.folder_dev, t.folder_ino);
+    return s;
+}
+
+} // namespace
+
+int16 status_of_errno(int error) {
+    switch (error) {
+    case 0: return status::ok;
+    case ENOENT:
+    case ENOTDIR: return status::not_found;
+    case EACCES:
+    case EPERM:
+    case ELOOP: return status::access_denied;
+    case EEXIST: return status::already_exists;
+    case EISDIR: return status::is_directory;
+    case EROFS: return status::read_only_fs;
+    case ENOSPC:
+    case EDQUOT: return status::disk_full;
+    case EFBIG:
+    case EOVERFLOW: return status::file_too_large;
+    case EMFILE:
+    case ENFILE: return status::too_many_open;
+    case ENAMETOOLONG: return status::name_too_long;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN: return status::file_busy;
+    case EBADF: return status::not_open;
+    default: return status::io_error;
+    }
+}
+
+bool is_open(const File& f) {
+    return f.fd >= 0;
+}
+
+int16 open_existing(File& f, std::string_view dos_path, int32 record_length, Access access) {
+    note_activity();
+    if (is_open(f)) close(f);
+    if (record_length < 0) return status::bad_record;
+    dos::detail::FileTarget t;
+    int16 e = dos::detail::resolve_file(dos_path, t);
+    if (e != 0) return status_of_dos(e, t);
+    if (t.is_dir) return status::is_directory;
+    bool rw = access == read_write;
+    return open_host(f, t, rw ? O_RDWR : O_RDONLY, record_length, rw);
+}
+
+int16 create_new(File& f, std::string_view dos_path, int32 record_length) {
+    note_activity();
+    if (is_open(f)) close(f);
+    if (record_length < 0) return status::bad_record;
+    dos::detail::FileTarget t;
+    int16 e = dos::detail::resolve_file(dos_path, t);
+    if (e == 0) return status::already_exists;
+    if (e != dos_error::file_not_found) return status_of_dos(e, t);
+    return create_target(f, t, record_length);
+}
+
+int16 open_or_create(File& f, std::string_view dos_path, int32 record_length) {
+    note_activity();
+    if (is_open(f)) close(f);
+    if (record_length < 0) return status::bad_record;
+    dos::detail::FileTarget t;
+    int16 e = dos::detail::resolve_file(dos_path, t);
+    if (e == 0) {
+        if (t.is_dir) return status::is_directory;
+        return open_host(f, t, O_RDWR, record_length, true);
+    }
+    if (e != dos_error::file_not_found) return status_of_dos(e, t);
+    int16 s = create_target(f, t, record_length);
+    // A name that the DOS view does not show (a FIFO, a link leading out of the drive) is in
+    // the way: the file can neither be opened nor created.
+    return s == status::already_exists ? status::access_denied : s;
+}
+
+int16 read_record(File& f, int32 n, void* buffer) {
+    note_activity();
+    if (!is_open(f)) return status::not_open;
+    if (n < 1 || f.record_length <= 0) return status::bad_record;
+    int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
+    std::size_t want = static_cast<std::size_t>(f.record_length), got = 0;
+    char* out = static_cast<char*>(buffer);
+    while (got < want) {
+        ssize_t r = ::pread(f.fd, out + got, want - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return status_of_errno(errno);
+        if (r == 0) return status::end_of_file;
+        got += static_cast<std::size_t>(r);
+    }
+    return status::ok;
+}
+
+int16 write_record(File& f, int32 n, const void* buffer) {
+    note_activity();
+    if (!is_open(f)) return status::not_open;
+    if (!f.writable) return status::not_writable;
+    if (n < 1 || f.record_length <= 0) return status::bad_record;
+    int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
+    if (offset + f.record_length > dos_size_limit) return status::file_too_large;
+    std::size_t want = static_cast<std::size_t>(f.record_length), done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < want) {
+        ssize_t w = ::pwrite(f.fd, in + done, want - done, static_cast<off_t>(offset + done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return status_of_errno(errno);
+        if (w == 0) return status::disk_full;
+        done += static_cast<std::size_t>(w);
+    }
+    return status::ok;
+}
+
+int16 read_line(File& f, std::string& line) {
+    note_activity();
+    line.clear();
+    if (!is_open(f)) return status::not_open;
+    bool any = false;
+    for (;;) {
+        if (f.line_pos >= f.line_buffer.size()) {
+            if (f.line_eof) break;
+            f.line_buffer.resize(8192);
+            f.line_pos = 0;
+            ssize_t r;
+            do r = ::read(f.fd, f.line_buffer.data(), f.line_buffer.size());
+            while (r < 0 && errno == EINTR);
+            if (r < 0) {
+                f.line_buffer.clear();
+                return status_of_errno(errno);
+            }
+            f.line_buffer.resize(static_cast<std::size_t>(r));
+            if (r == 0) {
+                f.line_eof = true;
+                break;
+            }
+        }
+        any = true;
+        std::size_t nl = f.line_buffer.find('\n', f.line_pos);
+        std::size_t end = nl == std::string::npos ? f.line_buffer.size() : nl;
+        if (line.size() < line_limit)
+            line.append(f.line_buffer, f.line_pos,
+                        std::min(end - f.line_pos, line_limit - line.size()));
+        f.line_pos = nl == std::string::npos ? end : nl + 1;
+        if (nl != std::string::npos) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return status::ok;
+        }
+    }
+    if (!any) return status::end_of_file;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return status::ok;
+}
+
+int16 write_line(File& f, std::string_view line) {
+    note_activity();
+    if (!is_open(f)) return status::not_open;
+    if (!f.writable) return status::not_writable;
+    std::string data(line);
+    data += "\r\n";
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t w = ::write(f.fd, data.data() + done, data.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return status_of_errno(errno);
+        if (w == 0) return status::disk_full;
+        done += static_cast<std::size_t>(w);
+    }
+    return status::ok;
+}
+
+int16 close(File& f) {
+    note_activity();
+    if (!is_open(f)) {
+        reset(f);
+        return status::ok;
+    }
+    int r = ::close(f.fd);
+    int error = errno;
+    reset(f);
+    return r == 0 ? status::ok : status_of_errno(error);
+}
+
+int16 close_delete(File& f) {
+    note_activity();
+    if (!is_open(f)) {
+        reset(f);
+        return status::not_open;
+    }
+    std::string host = f.host_path;
+    dev_t dev = f.folder_dev;
+    ino_t ino = f.folder_ino;
+    ::close(f.fd);
+    reset(f);
+    int r = ::unlink(host.c_str());
+    int error = errno;
+    dos::detail::forget_folder(dev, ino);
+    return r == 0 ? status::ok : status_of_errno(error);
+}
+
+int16 file_size(std::string_view dos_path, uint32_t& size) {
+    note_activity();
+    dos::detail::FileTarget t;
+    int16 e = dos::detail::resolve_file(dos_path, t);
+    if (e != 0) return status_of_dos(e, t);
+    if (t.is_dir) return status::is_directory;
+    struct stat st;
+    if (::stat(t.host.c_str(), &st) != 0) return status_of_errno(errno);
+    if (!S_ISREG(st.st_mode)) return status::not_found;
+    size = st.st_size > dos_size_limit ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
+    return status::ok;
+}
+
+} // namespace plat::files

@@ -1,0 +1,242 @@
+// The swap files (Part 4.4).
+#include "tokens/swap.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/records.h"
+#include "geos/findfile.h"
+#include "platform/files.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+plat::files::File unit[5];
+// The record buffer of each kind: the last record transferred.
+uint8 buffer[5][189];
+
+std::string swap_name(int16 kind) {
+    // program_dir cut to its trimmed length (program_dir_length).
+    std::string dir = mtext.program_dir.str();
+    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    std::string name = "GLYPH4_ .SWP";
+    name[7] = static_cast<char>('0' + kind);
+    return dir + name;
+}
+
+void put16(uint8* p, uint16_t v) {
+    p[0] = static_cast<uint8>(v & 0xff);
+    p[1] = static_cast<uint8>(v >> 8);
+}
+uint16_t get16(const uint8* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+void put32(uint8* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8>(v >> (8 * k));
+}
+uint32_t get32(const uint8* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Current-entry fields to the record buffer of the kind.
+void to_buffer(int16 kind) {
+    uint8* b = buffer[kind];
+    switch (kind) {
+    case 1: {
+        const FileEntry& e = strs.current_file;
+        std::memcpy(b, e.folder.c, 128);
+        std::memcpy(b + 128, e.dos_name.c, 12);
+        put16(b + 140, e.dos_date);
+        put16(b + 142, e.dos_time);
+        put16(b + 144, e.attributes);
+        put32(b + 146, static_cast<uint32_t>(e.size));
+        std::memcpy(b + 150, e.long_name.c, 32);
+        std::memcpy(b + 182, e.token.token, 4);
+        put16(b + 186, static_cast<uint16_t>(e.token.manufacturer));
+        b[188] = e.selected ? 1 : 0;
+        break;
+    }
+    case 2:
+        std::memcpy(b, strs.current_icon.token, 4);
+        put16(b + 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
+        break;
+    case 3: std::memcpy(b, strs.swap_folder.c, 96); break;
+    case 4:
+        std::memcpy(b, strs.dir_entry_name.c, 12);
+        b[12] = static_cast<uint8>(nums.dir_entry_flag);
+        break;
+    }
+}
+
+// The record buffer of the kind to its current-entry fields.
+void from_buffer(int16 kind) {
+    const uint8* b = buffer[kind];
+    switch (kind) {
+    case 1: {
+        FileEntry& e = strs.current_file;
+        std::memcpy(e.folder.c, b, 128);
+        std::memcpy(e.dos_name.c, b + 128, 12);
+        e.dos_date = get16(b + 140);
+        e.dos_time = get16(b + 142);
+        e.attributes = static_cast<uint8>(get16(b + 144));
+        e.size = static_cast<int32>(get32(b + 146));
+        std::memcpy(e.long_name.c, b + 150, 32);
+        std::memcpy(e.token.token, b + 182, 4);
+        e.token.manufacturer = static_cast<int16>(get16(b + 186));
+        e.selected = b[188] == 1;
+        break;
+    }
+    case 2:
+        std::memcpy(strs.current_icon.token, b, 4);
+        strs.current_icon.manufacturer = static_cast<int16>(get16(b + 4));
+        break;
+    case 3:
+        std::memcpy(strs.swap_folder.c, b, 96);
+        std::memset(strs.swap_folder.c + 96, ' ', 32);
+        break;
+    case 4:
+        std::memcpy(strs.dir_entry_name.c, b, 12);
+        nums.dir_entry_flag = b[12];
+        break;
+    }
+}
+
+} // namespace
+
+void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status) {
+    if (kind < 1 || kind > 4) {
+        status = swap::bad_kind;
+        return;
+    }
+    const int32 length = swap::record_length[kind];
+    plat::files::File& f = unit[kind];
+    switch (operation) {
+    case swap::op_create: {
+        if (opt.swap_open[kind]) {
+            status = swap::create_open;
+            return;
+        }
+        std::string name = swap_name(kind);
+        plat::files::open_or_create(f, name, length);
+        plat::files::close_delete(f);
+        status = plat::files::open_or_create(f, name, length);
+        opt.swap_open[kind] = true;
+        return;
+    }
+    case swap::op_read: {
+        if (!opt.swap_open[kind]) {
+            status = swap::read_closed;
+            return;
+        }
+        if (record < 1) {
+            status = swap::read_below;
+            return;
+        }
+        if (record > nums.swap_count[kind]) {
+            status = swap::read_above;
+            return;
+        }
+        uint8 temp[189];
+        status = plat::files::read_record(f, record, temp);
+        if (status == 0) std::memcpy(buffer[kind], temp, static_cast<std::size_t>(length));
+        if (status < 0) status = -1;
+        from_buffer(kind);
+        return;
+    }
+    case swap::op_write: {
+        if (!opt.swap_open[kind]) {
+            status = swap::write_closed;
+            return;
+        }
+        if (record < 1) {
+            status = swap::write_below;
+            return;
+        }
+        to_buffer(kind);
+        status = plat::files::write_record(f, record, buffer[kind]);
+        if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
+        return;
+    }
+    case swap::op_delete: {
+        if (!opt.swap_open[kind]) {
+            status = swap::delete_closed;
+            return;
+        }
+        status = plat::files::close_delete(f);
+        nums.swap_count[kind] = 0;
+        opt.swap_open[kind] = false;
+        return;
+    }
+    default:
+        // The program uses no other operation codes.
+        status = swap::bad_kind;
+        return;
+    }
+}
+
+namespace {
+
+bool is_file(int16 record, int16& status) {
+    SWAP_IO(4, swap::op_read, record, status);
+    return nums.dir_entry_flag == 0;
+}
+
+void put_entry(int16 record, const Text<12>& name, int16 flag, int16& status) {
+    strs.dir_entry_name = name;
+    nums.dir_entry_flag = flag;
+    SWAP_IO(4, swap::op_write, record, status);
+}
+
+} // namespace
+
+int16 DIR_LIST() {
+    int16 result = 0;
+    int16 status = 0;
+    nums.swap_count[4] = 0;
+    int16 n = 0; // records written
+    bool first = true, done = false;
+    DirEntry entry;
+    for (;;) {
+        FINDFILE(first, done, entry, std::string_view("*.*"));
+        if (done) break;
+        if (entry.is_directory) {
+            if (entry.name.sub(1, 8) == "        ") continue;
+            Text<12> name = entry.name;
+            if (name.equals(".")) name = "\\";
+            put_entry(++n, name, 1, status);
+            ++result;
+        } else {
+            if (entry.name.sub(1, 7) == "GLYPH4_" && entry.name.sub(10, 3) == "SWP") continue;
+            put_entry(++n, entry.name, 0, status);
+        }
+    }
+    // Folders first: each file before the last folder changes places with the next folder.
+    if (result >= 2) {
+        for (int16 i = 1; i <= result; ++i) {
+            if (!is_file(i, status)) continue;
+            Text<12> file_name = strs.dir_entry_name;
+            int16 j = static_cast<int16>(i + 1);
+            for (; j <= nums.swap_count[4]; ++j)
+                if (!is_file(j, status)) break;
+            if (j > nums.swap_count[4]) break;
+            Text<12> dir_name = strs.dir_entry_name;
+            put_entry(i, dir_name, 1, status);
+            put_entry(j, file_name, 0, status);
+        }
+    }
+    // The root entry goes behind the other folders.
+    if (result >= 1) {
+        SWAP_IO(4, swap::op_read, 1, status);
+        if (strs.dir_entry_name.view() == "\\           ") {
+            for (int16 k = 2; k <= result; ++k) {
+                SWAP_IO(4, swap::op_read, k, status);
+                Text<12> name = strs.dir_entry_name;
+                int16 flag = nums.dir_entry_flag;
+                put_entry(static_cast<int16>(k - 1), name, flag, status);
+            }
+            put_entry(result, make_text<12>("\\"), 1, status);
+        }
+    }
+    return result;
+}

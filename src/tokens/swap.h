@@ -1,0 +1,30 @@
+// The swap files of Part 4.4: the program's four lists on disk, one fixed-length record per
+// list entry, moved one record at a time between the file and the current-entry fields of
+// the shared records. GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
+//
+// | kind | list                 | record | current-entry fields                          |
+// | 1    | file list            | 189    | strs.current_file                             |
+// | 2    | icon list            | 6      | strs.current_icon                             |
+// | 3    | folder list          | 96     | strs.swap_folder (reads blank characters 97+) |
+// | 4    | directory entries    | 13     | strs.dir_entry_name, nums.dir_entry_flag      |
+//
+// Per kind: opt.swap_open[kind] and nums.swap_count[kind] (the highest record written).
+#pragma once
+
+#include "common/status.h"
+
+namespace swap {
+constexpr int16 op_create = -1, op_read = 2, op_write = 3, op_delete = 5;
+constexpr int16 bad_kind = -99, create_open = -100, read_closed = -200, read_below = -201,
+                read_above = -202, write_closed = -300, write_below = -301, delete_closed = -400;
+constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
+} // namespace swap
+
+// kind 1..4; operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
+// Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above.
+void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status);
+
+// Fills kind 4 with the entries of the current folder: the folders first (the root entry
+// "\" for "." moved behind the others), then the files, leaving out the program's swap files.
+// Returns the number of folders.
+int16 DIR_LIST();

@@ -1,0 +1,186 @@
+// The file services of Part 2.9 on the DOS view: opening, records, lines, statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/dosfs.h"
+#include "platform/files.h"
+#include "support/temp_drive.h"
+
+using namespace test_support;
+namespace files = plat::files;
+
+TEST(Files, OpenStatuses) {
+    TempDir t;
+    make_dir(t / "SUB");
+    write_file(t / "FILE.TXT", "0123456789");
+    map_drives(t.path);
+    files::File f;
+    EXPECT_EQ(files::open_existing(f, "C:\\MISSING.TXT", 1, files::read_only), status::not_found);
+    EXPECT_EQ(files::open_existing(f, "C:\\NOFOLDER\\FILE.TXT", 1, files::read_only),
+              status::not_found);
+    EXPECT_EQ(files::open_existing(f, "Q:\\FILE.TXT", 1, files::read_only), status::not_found);
+    EXPECT_EQ(files::open_existing(f, "C:\\SUB", 1, files::read_only), status::is_directory);
+    EXPECT_EQ(files::open_existing(f, "C:\\SUB\\..", 1, files::read_only), status::is_directory);
+    EXPECT_EQ(files::create_new(f, "C:\\FILE.TXT", 1), status::already_exists);
+    EXPECT_EQ(files::create_new(f, "c:\\file.txt", 1), status::already_exists);
+    EXPECT_EQ(files::create_new(f, "C:\\SUB", 1), status::already_exists);
+    EXPECT_EQ(files::create_new(f, "C:\\LONG NAME.TXT", 1), status::invalid_name);
+    EXPECT_EQ(files::create_new(f, "C:\\TOOLONGNAME.TXT", 1), status::invalid_name);
+    EXPECT_EQ(files::create_new(f, "C:\\NOFOLDER\\NEW.TXT", 1), status::not_found);
+    EXPECT_EQ(files::open_existing(f, "C:\\" + std::string(300, 'A'), 1, files::read_only),
+              status::name_too_long);
+    EXPECT_FALSE(files::is_open(f));
+    EXPECT_EQ(files::read_record(f, 1, nullptr), status::not_open);
+}
+
+TEST(Files, UnreadableFileIsAccessDenied) {
+    TempDir t;
+    write_file(t / "SECRET.TXT", "secret");
+    ::chmod((t / "SECRET.TXT").c_str(), 0);
+    map_drives(t.path);
+    auto check = [] {
+        files::File f;
+        int16 s = files::open_existing(f, "C:\\SECRET.TXT", 1, files::read_only);
+        int16 w = files::open_or_create(f, "C:\\SECRET.TXT", 1);
+        return s == status::access_denied && w == status::access_denied;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    // Root reads everything: look as another user.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        plat::dos::reset();
+        ::_exit(check() ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+TEST(Files, RecordsAtAndBeyondTheEnd) {
+    TempDir t;
+    write_file(t / "DATA.BIN", std::string("AAAABBBBCC")); // two records of 4 and a part
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::open_existing(f, "C:\\DATA.BIN", 4, files::read_only), 0);
+    char buf[5] = {};
+    EXPECT_EQ(files::read_record(f, 1, buf), 0);
+    EXPECT_STREQ(buf, "AAAA");
+    EXPECT_EQ(files::read_record(f, 2, buf), 0);
+    EXPECT_STREQ(buf, "BBBB");
+    EXPECT_EQ(files::read_record(f, 3, buf), status::end_of_file); // partly present
+    EXPECT_EQ(files::read_record(f, 4, buf), status::end_of_file);
+    EXPECT_EQ(files::read_record(f, 0, buf), status::bad_record);
+    EXPECT_EQ(files::write_record(f, 1, "XXXX"), status::not_writable);
+    EXPECT_EQ(files::close(f), 0);
+    EXPECT_EQ(files::close(f), 0);
+}
+
+TEST(Files, WritingBeyondTheEndExtendsTheFile) {
+    TempDir t;
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::create_new(f, "C:\\NEW.BIN", 3), 0);
+    EXPECT_EQ(files::write_record(f, 3, "333"), 0);
+    EXPECT_EQ(files::write_record(f, 1, "111"), 0);
+    char buf[4] = {};
+    EXPECT_EQ(files::read_record(f, 2, buf), 0); // the gap reads as zero bytes
+    EXPECT_EQ(std::memcmp(buf, "\0\0\0", 3), 0);
+    EXPECT_EQ(files::read_record(f, 3, buf), 0);
+    EXPECT_STREQ(buf, "333");
+    EXPECT_EQ(files::read_record(f, 4, buf), status::end_of_file);
+    EXPECT_EQ(files::close(f), 0);
+    EXPECT_EQ(read_file(t / "NEW.BIN"), "111" + std::string(3, '\0') + "333");
+    uint32_t size = 0;
+    EXPECT_EQ(files::file_size("C:\\NEW.BIN", size), 0);
+    EXPECT_EQ(size, 9u);
+    EXPECT_EQ(files::file_size("C:\\NONE.BIN", size), status::not_found);
+}
+
+TEST(Files, OpenOrCreateAndCloseDelete) {
+    TempDir t;
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::open_or_create(f, "C:\\Swap.Dat", 2), 0);
+    EXPECT_EQ(files::write_record(f, 1, "ab"), 0);
+    EXPECT_EQ(files::close(f), 0);
+    EXPECT_EQ(read_file(t / "Swap.Dat"), "ab"); // the name as the program gives it
+    ASSERT_EQ(files::open_or_create(f, "C:\\SWAP.DAT", 2), 0);
+    char buf[3] = {};
+    EXPECT_EQ(files::read_record(f, 1, buf), 0);
+    EXPECT_STREQ(buf, "ab");
+    EXPECT_EQ(files::close_delete(f), 0);
+    struct stat st;
+    EXPECT_NE(::stat((t / "Swap.Dat").c_str(), &st), 0);
+    EXPECT_EQ(files::close_delete(f), status::not_open);
+}
+
+TEST(Files, TextLines) {
+    TempDir t;
+    write_file(t / "GEOS.INI", std::string("[paths]\r\nsharedTokenDatabase = n:\\x\r\nbare\n"
+                                           "\r\n\nlast"));
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::open_existing(f, "C:\\GEOS.INI", 0, files::read_only), 0);
+    std::string line;
+    const char* expected[] = {"[paths]", "sharedTokenDatabase = n:\\x", "bare", "", "", "last"};
+    for (const char* e : expected) {
+        EXPECT_EQ(files::read_line(f, line), 0);
+        EXPECT_EQ(line, e);
+    }
+    EXPECT_EQ(files::read_line(f, line), status::end_of_file);
+    EXPECT_EQ(files::read_line(f, line), status::end_of_file);
+    files::close(f);
+
+    ASSERT_EQ(files::create_new(f, "C:\\ICONLIST.TXT", 0), 0);
+    EXPECT_EQ(files::write_line(f, "Icon ID"), 0);
+    EXPECT_EQ(files::write_line(f, ""), 0);
+    EXPECT_EQ(files::write_line(f, "ABCD,7"), 0);
+    files::close(f);
+    EXPECT_EQ(read_file(t / "ICONLIST.TXT"), "Icon ID\r\n\r\nABCD,7\r\n");
+
+    ASSERT_EQ(files::open_existing(f, "C:\\ICONLIST.TXT", 0, files::read_only), 0);
+    Text<4> short_line;
+    EXPECT_EQ(files::read_line(f, short_line), 0);
+    EXPECT_EQ(short_line.view(), "Icon"); // cut to the field
+    EXPECT_EQ(files::read_line(f, short_line), 0);
+    EXPECT_EQ(short_line.view(), "    ");
+    EXPECT_EQ(files::write_line(f, "x"), status::not_writable);
+    files::close(f);
+}
+
+TEST(Files, ErrnoTable) {
+    EXPECT_EQ(files::status_of_errno(ENOENT), status::not_found);
+    EXPECT_EQ(files::status_of_errno(EACCES), status::access_denied);
+    EXPECT_EQ(files::status_of_errno(EEXIST), status::already_exists);
+    EXPECT_EQ(files::status_of_errno(ENOSPC), status::disk_full);
+    EXPECT_EQ(files::status_of_errno(EDQUOT), status::disk_full);
+    EXPECT_EQ(files::status_of_errno(EROFS), status::read_only_fs);
+    EXPECT_EQ(files::status_of_errno(EIO), status::io_error);
+    EXPECT_EQ(files::status_of_errno(ENAMETOOLONG), status::name_too_long);
+    EXPECT_EQ(files::status_of_errno(EISDIR), status::is_directory);
+    EXPECT_EQ(files::status_of_errno(EMFILE), status::too_many_open);
+    EXPECT_EQ(files::status_of_errno(EFBIG), status::file_too_large);
+    EXPECT_EQ(files::status_of_errno(ETXTBSY), status::file_busy);
+}
+
+TEST(Files, DiskFullIsReported) {
+    // /dev/full accepts no data; map a drive onto /dev to reach it? It is a device and never
+    // appears. Instead check a write that the host refuses for size.
+    TempDir t;
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::create_new(f, "C:\\HUGE.BIN", 65536), 0);
+    EXPECT_EQ(files::write_record(f, 65537, std::string(65536, 'x').data()),
+              status::file_too_large); // beyond 4 GiB - 1
+    files::close_delete(f);
+}
