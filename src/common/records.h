@@ -46,11 +46,15 @@ struct OptionFlags {
     bool file_mode, file_mode_saved;  // 1 files mode, 0 folders mode
     // GLYPHER4.INI is open (only inside INI_IO).
     bool settings_open;
+    // GLYPHER4.HLP is open: from the first successful fetch to the end of the program.
+    bool help_open;
     // Validity of the lists.
     bool file_list_built, file_list_sorted, icons_sorted;
-    // Swap files (Part 4.4): open flag of kind 1..4 (index 0 unused).
+    bool folder_list_valid;  // the folder list describes the current folder
+    bool select_all, deselect_all;
+    // Swap files: open flag of kind 1..4 (index 0 unused).
     bool swap_open[5];
-    // The drive list has been built (Part 2.7 LIST_DRIVES).
+    // The drive list has been built.
     bool drive_list_done;
 };
 
@@ -59,15 +63,21 @@ struct StringState {
     Text<2> current_drive, start_drive;
     Text<128> current_dir, start_dir;  // "\" + path, blank-padded
     Text<128> geoworks_path;  // upper case, blank-padded, no trailing backslash
-    // Current-entry fields of the swap files (Part 4.4): kind 1 the current file entry (its
+    // Current-entry fields of the swap files: kind 1 the current file entry (its
     // numeric fields travel with it), kind 2 the current icon, kind 3 the folder path, kind 4
     // the directory-entry name (its flag is nums.dir_entry_flag).
     FileEntry current_file;
     IconId current_icon;
     Text<128> swap_folder;
     Text<12> dir_entry_name;
-    // The CD-ROM drive ("D:") or two blanks (Part 2.7 LIST_DRIVES).
+    // The CD-ROM drive ("D:") or two blanks.
     Text<2> cdrom_drive;
+    // The icon chosen from the icon list (or typed in by hand).
+    IconId selected_icon;
+    // The one-character marker of folders without a descriptor in the directory list.
+    char list_marker;
+    // The first four bytes of every GEOS file (C7h 45h C1h 53h), set at start-up (GEOSINIT).
+    char geos_signature[4];
 };
 
 // ---------------------------------------------------------------------------- IntegerState
@@ -76,14 +86,17 @@ struct IntegerState {
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
-    // Swap files (Part 4.4): record count of kind 1..4 (index 0 unused); the flag of the
+    // Swap files: record count of kind 1..4 (index 0 unused); the flag of the
     // current directory entry (kind 4: 1 directory, 0 file).
     int16 swap_count[5];
     int16 dir_entry_flag;
-    // The drive table (Part 2.7 LIST_DRIVES): 0-based drive numbers (0 = A:), their count
+    // The drive table: 0-based drive numbers (0 = A:), their count
     // and the last usable drive number.
     int16 drive_count, last_drive;
     int16 drive_list[26];
+    // GEOS header text to the screen code page (GEOS2PC), set at start-up (GEOSINIT): row 0
+    // the ten screen (code page 437) characters, row 1 their GEOS character-set codes.
+    int16 geos_char_pairs[2][10];
 };
 
 extern OptionFlags opt;

@@ -27,6 +27,10 @@ bool start(std::string& error, int& exit_code);
 // Shuts the backend down.
 void stop();
 
+// Prints the screen to standard output when it is in text mode (ANSI colours on a terminal,
+// plain lines otherwise): the closing screen stays visible after the program has ended.
+void print_final_screen();
+
 // An input poll (a keyboard idle point): delivers due script events and backend input, presents
 // the picture when it changed (at most ~60 times a second), and, when nothing happened since the
 // previous poll, waits up to 10 ms for input (never in headless runs). Throws QuitRequest once

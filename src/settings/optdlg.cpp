@@ -75,6 +75,7 @@ void option_dialog(Look look, DialogMemory& memory, int16 mode, int16 top, std::
     DRW_BOX(top, bottom, left, right, 3, 2);
 
     // Title, legend and the two lines under the legend.
+    const int16 text_color = plat::get_text_color();
     MOUSE_HIDE();
     if (tl > 0) {
         int16 column = static_cast<int16>((scr.text_columns - tl) / 2);
@@ -90,6 +91,7 @@ void option_dialog(Look look, DialogMemory& memory, int16 mode, int16 top, std::
     PUTTXT0(legend_row, static_cast<int16>(left + 2), title_color, legend);
     const int16 first_equals = static_cast<int16>(left + 2 + yes.size());
     const int16 second_equals = static_cast<int16>(first_equals + 9 + no.size());
+    plat::set_text_color(text_color);
     knob(legend_row, static_cast<int16>(first_equals + 2), true);
     knob(legend_row, static_cast<int16>(second_equals + 2), false);
     MOUSE_HIDE();

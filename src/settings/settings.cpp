@@ -48,6 +48,21 @@ int16 get_word(const SettingsRecord& r, int at) {
 }
 
 plat::files::File settings_file;
+bool file_was_created = false;
+
+// A one-line message box in the middle of the screen, with the bell.
+void file_message(std::string_view english, std::string_view german, int16 status) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
+    Text<132> line;
+    if (nums.language == lang_german)
+        line = std::string("Fehler") + number + std::string(german) + " GLYPHER4.INI";
+    else
+        line = std::string("Error") + number + std::string(english) + " GLYPHER4.INI";
+    OKBOX(static_cast<int16>(scr.text_rows / 2),
+          static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
+          1);
+}
 
 } // namespace
 
@@ -202,7 +217,8 @@ void INI_LOAD() {
     INI_IO(status, ini_read);
     bool rewrite = false;
     bool read_failed = false;
-    if (status == status::file_missing) {
+    file_was_created = status == status::file_missing;
+    if (file_was_created) {
         rewrite = true;
         apply_default_settings();
         menu.current_menu = 4;
@@ -212,16 +228,7 @@ void INI_LOAD() {
         // overwriting the user's file (Save still writes it on request).
         read_failed = true;
         apply_default_settings();
-        char number[16];
-        std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
-        Text<132> line;
-        if (nums.language == lang_german)
-            line = std::string("Fehler") + number + " beim lesen von" + " GLYPHER4.INI";
-        else
-            line = std::string("Error") + number + " reading" + " GLYPHER4.INI";
-        OKBOX(static_cast<int16>(scr.text_rows / 2),
-              static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1,
-              &line, 1);
+        file_message(" reading", " beim lesen von", status);
     }
 
     // 7. The palette; black entries cannot be kept.
@@ -253,4 +260,18 @@ void copy_saved_options() {
     opt.sort_by_geos_name = opt.sort_by_geos_name_saved;
     opt.sort_by_icon = opt.sort_by_icon_saved;
     opt.file_mode = opt.file_mode_saved;
+}
+
+bool settings_file_created() {
+    return file_was_created;
+}
+
+void INI_SAVE(int16& status) {
+    INI_IO(status, ini_write);
+    // A file removed since the start has just been created empty: write the record into it.
+    if (status == status::file_missing) INI_IO(status, ini_write);
+    if (status == 0)
+        opt.settings_changed = false;
+    else
+        file_message(" writing to", " beim schreiben:", status);
 }

@@ -55,5 +55,16 @@ void INI_IO(int16& status, int16 mode);
 // when defaults had to be supplied.
 void INI_LOAD();
 
+// True when the last INI_LOAD found no settings file (the first start), which opens the program
+// at Setup -> "GeoWorks Path"; the start-up's menu layout resets the current menu and items that
+// INI_LOAD set for this, so the main program can ask here.
+bool settings_file_created();
+
 // Start-up, after the settings are loaded: the working copies of the options from the saved ones.
 void copy_saved_options();
+
+// Setup -> "Save these parameters as Default": writes the record. Status 0 clears
+// settings_changed; any other status is shown in a message box ("Error <status> writing to
+// GLYPHER4.INI") and leaves settings_changed as it is. A file deleted since the start is created
+// and written in the same step.
+void INI_SAVE(int16& status);

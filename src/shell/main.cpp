@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         exit_code = stop.exit_code;
     }
     plat::rt::stop();
+    plat::rt::print_final_screen();
     if (int script_code = plat::rt::script_exit_code(); script_code >= 0) return script_code;
     return exit_code;
 }

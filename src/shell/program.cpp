@@ -1,13 +1,311 @@
 // The program: start-up, the command loop and the orderly shutdown.
 #include "shell/program.h"
 
+#include <cstdio>
+#include <string>
+
+#include "common/records.h"
+#include "geos/hasdirnm.h"
+#include "geos/statline.h"
 #include "platform/platform.h"
+#include "settings/colors.h"
+#include "settings/menutext.h"
+#include "settings/optdlg.h"
+#include "settings/settings.h"
+#include "shell/startup.h"
+#include "tokens/swap.h"
+#include "ui/boxes.h"
+#include "ui/drives.h"
+#include "ui/helpfile.h"
+#include "ui/menus.h"
 #include "ui/toolkit.h"
 
-int run_program(const std::vector<std::string>& /*args*/) {
-    // Until the command loop exists the program shows its screen and waits for the end.
-    plat::set_video_mode(plat::mode_vga_640x480);
-    for (;;) {
-        if (plat::char_ready()) plat::read_char();
+namespace {
+
+// The three screen-save buffers of the whole run.
+plat::ImageBuffer highlight_save, textbox_save, msgbox_reserve;
+
+struct Switches {
+    bool help = false, unattended = false, skip_bye = false, swap_language = false;
+};
+Switches switches;
+bool reopen_pulldown = false;
+
+// Reserves one screen-save buffer for a text rectangle; stops the program when the memory is
+// not there.
+void reserve(plat::ImageBuffer& buffer, int tag, int16 r1, int16 r2, int16 c1, int16 c2,
+             int16 offset, int32& capacity) {
+    int16 y1, y2, x1, x2;
+    CELL2PIX(r1, r2, c1, c2, offset, y1, y2, x1, x2);
+    int32 size = plat::image_size(x1, y1, x2, y2);
+    buffer = {};
+    int16 status = 0;
+    buffer = plat::alloc_image(size, status);
+    if (status != 0 || !buffer) {
+        TEXTMODE();
+        std::printf(" UI_START #%d: Error %d  allocating video memory!\n", tag, status);
+        std::printf(" %ld  bytes required.  Program abort!\n", static_cast<long>(size));
+        std::fflush(stdout);
+        throw ProgramStop{0};
     }
+    capacity = size;
+}
+
+void UI_START() {
+    int16 offset = static_cast<int16>(
+        2 * (scr.menu_text_highlight_offset + scr.menu_text_highlight_width + 1));
+    reserve(highlight_save, 2, 1, 1, 1, 34, offset, scr.highlight_capacity);
+    reserve(textbox_save, 3, 2, static_cast<int16>(scr.text_rows - 1), 2,
+            static_cast<int16>(scr.text_columns - 1), 0, scr.textbox_capacity);
+    reserve(msgbox_reserve, 4, 1, 5, 2, static_cast<int16>(scr.text_columns - 1), 0,
+            scr.msgbox_largest);
+}
+
+// The four switches, matched by their first characters in this order.
+void scan_arguments() {
+    for (int k = 1; k <= scr.arg_count; ++k) {
+        const Text<12>& a = mtext.program_args[k];
+        if (a.at1(1) == '?')
+            switches.help = true;
+        else if (a.sub(1, 2) == "FA")
+            switches.unattended = true;
+        else if (a.sub(1, 3) == "-FL")
+            switches.skip_bye = true;
+        else if (a.sub(1, 2) == "LA")
+            switches.swap_language = true;
+    }
+}
+
+// The status text of every pass: file counts, icon count and the chosen icon.
+void show_status() {
+    Text<128> status;
+    status.blank();
+    const bool german = nums.language == 2;
+    std::size_t column = 1;
+    if (nums.file_count > 0) {
+        Text<4> selected, files;
+        FMT_I4(nums.selected_count, 0, selected);
+        FMT_I4(nums.file_count, 0, files);
+        status.put(1, german ? "Dateien:" : "Files:");
+        status.append(selected.view());
+        status.put(status.trimmed() + 1, "/");
+        status.put(status.trimmed() + 1, files.view());
+        column = status.trimmed() + 7;
+    }
+    if (nums.icon_count > 0) {
+        Text<4> icons;
+        FMT_I4(nums.icon_count, 0, icons);
+        std::string part = "Icons:";
+        part.append(icons.view());
+        part += german ? " gefunden" : " found";
+        status.put(column, part);
+        if (nums.selected_icon_index > 0) {
+            Text<5> id;
+            LEFTNUM5(strs.selected_icon.manufacturer, id);
+            std::string chosen = "(\"";
+            chosen.append(strs.selected_icon.token, 4);
+            chosen += ",";
+            chosen += id.str();
+            chosen += "\" ";
+            chosen += german ? "gew\x84hlt" : "selected";
+            chosen += ")";
+            status.put(status.trimmed() + 3, chosen);
+        }
+    }
+    STATLINE(status.view());
+}
+
+void set_item_enables() {
+    ui.item_enabled[2][5] = !HASDIRNM(strs.current_dir.view());
+    const bool icons = nums.icon_count > 0;
+    ui.item_enabled[3][1] = ui.item_enabled[3][7] = ui.item_enabled[3][8] = icons;
+    if (nums.selected_icon_index > 0 || nums.selected_icon_index == -999) {
+        ui.item_enabled[3][2] = nums.selected_count > 0;
+        ui.item_enabled[3][6] = nums.selected_icon_index > 0;
+    } else {
+        ui.item_enabled[3][2] = ui.item_enabled[3][6] = false;
+    }
+    ui.item_enabled[4][7] = opt.settings_changed;
+}
+
+void save_settings() {
+    int16 status = 0;
+    INI_IO(status, ini_write);
+    if (status == 0) {
+        opt.settings_changed = false;
+        PD_CLOSE();
+        nums.chosen_item = 1;
+        reopen_pulldown = true;
+        return;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
+    Text<132> line;
+    line = nums.language == 2 ? std::string("Fehler") + number + " beim schreiben: GLYPHER4.INI"
+                              : std::string("Error") + number + " writing to GLYPHER4.INI";
+    OKBOX(static_cast<int16>(scr.text_rows / 2),
+          static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
+          1);
+}
+
+// Runs the command that owns the chosen menu and item.
+void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row) {
+    const int16 m = chosen_menu, i = chosen_item;
+    if (m == 2 && i == 3) {
+        SORTOPTS(1);
+    } else if (m == 2 && i == 4) {
+        TYPEOPTS();
+    } else if (m == 3 && i == 4) {
+        TDB_OPTS(highlight_row);
+        reopen_pulldown = true;
+    } else if (m == 4 && i == 1) {
+        LANGSWAP();
+        PD_CLOSE();
+        DRW_MBAR();
+        reopen_pulldown = true;
+    } else if (m == 4 && i == 4) {
+        TDB_OPTS(highlight_row);
+        reopen_pulldown = true;
+    } else if (m == 4 && i == 5) {
+        SORTOPTS(2);
+        reopen_pulldown = true;
+    } else if (m == 4 && i == 6) {
+        PD_CLOSE();
+        int16 result = 0;
+        COLORDLG(result);
+        reopen_pulldown = true;
+        if (result != 0) opt.settings_changed = true;
+    } else if (m == 4 && i == 7) {
+        save_settings();
+    }
+}
+
+// The menu loop; returns when the user leaves the program.
+void command_loop(int16 requested_menu, int16 requested_item) {
+    for (;;) {
+        set_item_enables();
+        if (reopen_pulldown) {
+            int16 row = 0, column = 0;
+            PD_CLOSE();
+            PD_OPEN(row, column, highlight_save.data());
+            reopen_pulldown = false;
+        }
+        show_status();
+
+        int16 key = 0, kind = 0, highlight_row = 0, pulldown_column = 0;
+        MAINMNU(requested_menu, requested_item, nums.chosen_menu, nums.chosen_item, key, kind,
+                highlight_row, pulldown_column, highlight_save.data());
+        if (requested_menu == status::end_program && requested_item == status::end_program) return;
+        if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] && nums.chosen_item > 0)
+            return;
+
+        if (kind == 1 && key != menu.keys.enter) {
+            if (key == menu.keys.f[1]) {
+                GY_HELP0(1);
+                int16 hit = MENU_HIT();
+                if (hit > 0) requested_menu = hit;
+                continue;
+            }
+            if (key == menu.keys.f[12] && menu.date_column <= scr.right_column) CLOCKDLG();
+        }
+        dispatch(nums.chosen_menu, nums.chosen_item, highlight_row);
+
+        int16 hit = MENU_HIT();
+        if (hit > 0) nums.chosen_menu = hit;
+        requested_menu = nums.chosen_menu;
+        requested_item = nums.chosen_item;
+    }
+}
+
+void shutdown(bool unattended) {
+    TEXTMODE();
+    if (!switches.skip_bye) BYE_SCRN(unattended);
+    SET_DRIVE(strs.start_drive);
+    int16 status = 0;
+    SET_DIR(strs.start_dir, status);
+    for (int16 kind = 1; kind <= 4; ++kind) SWAP_IO(kind, 5, 0, status);
+    HLPCLOSE();
+}
+
+} // namespace
+
+int run_program(const std::vector<std::string>& args) {
+    bool running = false;
+    try {
+        mtext.program_name.blank();
+        startup_sequence();
+        CMDLINE(args);
+        scr.centre_x = static_cast<int16>((scr.max_x + 1) / 2);
+        scr.quarter_y = static_cast<int16>((scr.max_y + 1) / 4);
+        DRW_MBAR();
+        UI_START();
+
+        opt.help_open = false;
+        running = true;
+        if (!HLPCHECK()) {
+            shutdown(switches.unattended);
+            return 0;
+        }
+        scan_arguments();
+        if (switches.help) {
+            GY_HELP0(1);
+            shutdown(switches.unattended);
+            return 0;
+        }
+
+        strs.start_drive.blank();
+        strs.current_drive.blank();
+        strs.start_dir.blank();
+        strs.current_dir.blank();
+        Text<2> drive;
+        Text<128> dir;
+        drive.blank();
+        dir.blank();
+        GET_CWD(drive, dir);
+        strs.start_drive = drive;
+        strs.current_drive = drive;
+        strs.start_dir = dir;
+        strs.current_dir = dir;
+        strs.list_marker = '\x1A';
+        opt.drive_list_done = false;
+        LIST_DRIVES(opt.drive_list_done, drive[0], nums.last_drive, nums.drive_count,
+                    nums.drive_list, strs.cdrom_drive);
+
+        STATLINE("");
+        ui.USE_MAUS = true;
+        MOUSE_INIT(static_cast<int16>(scr.text_rows / 4), static_cast<int16>(scr.text_columns / 2));
+
+        opt.file_list_built = opt.file_list_sorted = opt.folder_list_valid = false;
+        opt.select_all = opt.deselect_all = false;
+        for (int16 kind = 1; kind <= 4; ++kind) {
+            opt.swap_open[kind] = false;
+            nums.swap_count[kind] = 0;
+            int16 status = 0;
+            SWAP_IO(kind, -1, 0, status);
+        }
+        nums.icon_count = nums.file_count = nums.selected_count = 0;
+        opt.icons_sorted = false;
+
+        if (switches.swap_language) nums.saved_language = nums.saved_language == 1 ? 2 : 1;
+        copy_saved_options();
+        if (nums.saved_language != nums.language) {
+            LANGSWAP();
+            DRW_MBAR();
+        }
+        opt.settings_changed = false;
+        reopen_pulldown = false;
+
+        int16 requested_menu = 0, requested_item = 0;
+        if (menu.current_menu == 4 && scr.current_item[4] == 2) {
+            requested_menu = 4;
+            requested_item = 2;
+            reopen_pulldown = true;
+        }
+        command_loop(requested_menu, requested_item);
+        shutdown(switches.unattended);
+    } catch (const plat::QuitRequest&) {
+        // Window closed, a signal or the end of a script: the same shutdown, without pauses.
+        if (running) shutdown(true);
+    }
+    return 0;
 }

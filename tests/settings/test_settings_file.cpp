@@ -179,6 +179,46 @@ TEST_F(SettingsFile, BadModeAndMissingFile) {
     EXPECT_FALSE(opt.settings_open);
 }
 
+TEST_F(SettingsFile, SaveWritesTheRecordAndClearsTheChangedFlag) {
+    INI_LOAD();
+    EXPECT_TRUE(settings_file_created());
+    nums.icons_per_folder = 99;
+    opt.settings_changed = true;
+    int16 st = -5;
+    INI_SAVE(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FALSE(opt.settings_changed);
+    EXPECT_EQ(read_file(ini())[14], 99);
+
+    // A file removed meanwhile is created and written by the same Save.
+    fs::remove(ini());
+    nums.icons_per_folder = 98;
+    opt.settings_changed = true;
+    INI_SAVE(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FALSE(opt.settings_changed);
+    ASSERT_EQ(fs::file_size(ini()), 194u);
+    EXPECT_EQ(read_file(ini())[14], 98);
+
+    INI_LOAD();
+    EXPECT_FALSE(settings_file_created());
+}
+
+TEST_F(SettingsFile, SaveFailureIsShownAndKeepsTheChangedFlag) {
+    fs::create_directory(ini()); // a folder where the file should be
+    opt.settings_changed = true;
+    std::string error;
+    ASSERT_TRUE(plat::rt::testing::load_script(
+        "expect 15 Error    -2 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
+        << error;
+    int16 st = 0;
+    INI_SAVE(st);
+    EXPECT_EQ(st, -2);
+    EXPECT_TRUE(opt.settings_changed);
+    EXPECT_EQ(plat::rt::script_exit_code(), -1) << "the message was not on the screen";
+    EXPECT_EQ(plat::rt::bell_count(), 1);
+}
+
 TEST(ProgramPath, FolderAndBaseName) {
     struct Case {
         const char* path;

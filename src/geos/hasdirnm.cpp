@@ -1,0 +1,25 @@
+// The descriptor test of a folder.
+#include "geos/hasdirnm.h"
+
+#include <string>
+
+#include "common/fixed_text.h"
+#include "geos/findfile.h"
+
+bool HASDIRNM(std::string_view folder) {
+    while (!folder.empty() && folder.back() == ' ') folder.remove_suffix(1);
+    if (folder == "\\") return true;
+    std::string pattern;
+    if (folder != "..") {
+        pattern = folder;
+        if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+    }
+    pattern += "@DIRNAME.0*";
+    bool first = true, done = false;
+    DirEntry entry;
+    for (;;) {
+        FINDFILE(first, done, entry, pattern);
+        if (done) return false;
+        if (!entry.is_directory && entry.name.sub(1, 8) == "@DIRNAME") return true;
+    }
+}

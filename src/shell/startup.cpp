@@ -1,0 +1,136 @@
+// Start-up: the initial state of the shared records, the screen check and the program title.
+#include "shell/startup.h"
+
+#include <cstdio>
+
+#include "common/records.h"
+#include "platform/dosfs.h"
+#include "platform/platform.h"
+#include "settings/colors.h"
+#include "settings/settings.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+[[noreturn]] void stop_with(const char* message) {
+    std::printf("%s\n", message);
+    std::fflush(stdout);
+    throw ProgramStop{0};
+}
+
+} // namespace
+
+void VGA_INIT() {
+    if (!plat::set_video_mode(plat::mode_vga_640x480) &&
+        !plat::set_video_mode(plat::mode_vga_640x200))
+        stop_with("Cannot set to VGA 16-color mode! Aborting.");
+    plat::VideoConfig config = plat::get_video_config();
+    if (config.adapter != plat::adapter_vga && config.adapter != plat::adapter_mcga &&
+        config.adapter != plat::adapter_olivetti_vga) {
+        TEXTMODE();
+        stop_with("Error: Must have a VGA graphics adapter!");
+    }
+    scr.text_rows = config.text_rows;
+    scr.max_y = static_cast<int16>(config.y_pixels - 1);
+    scr.row_height = static_cast<int16>(config.y_pixels / config.text_rows);
+    scr.text_columns = config.text_columns;
+    scr.max_x = static_cast<int16>(config.x_pixels - 1);
+    scr.column_width = static_cast<int16>(config.x_pixels / config.text_columns);
+}
+
+void startup_sequence() {
+    ui.USE_MAUS = false;
+    init_color_roles();
+    for (int m = 1; m <= max_menus; ++m)
+        for (int i = 0; i <= max_items; ++i) menu_text(mtext, m, i).blank();
+
+    VGA_INIT();
+    INI_LOAD();
+    // The first start (no settings file) leaves Setup -> "GeoWorks Path" current; the layout
+    // below starts every menu at its first item, so that state is kept across it.
+    const bool opens_at_geoworks_path = menu.current_menu == 4 && scr.current_item[4] == 2;
+
+    menu.minimum_menu_width = 10;
+    mtext.work_line.blank();
+
+    menu.menu_count = 0;
+    for (int m = 1; m <= max_menus; ++m) {
+        scr.item_count[m] = 0;
+        menu.menu_width[m] = -1;
+        if (menu_text(mtext, m, 0).is_blank()) continue;
+        ++menu.menu_count;
+        for (int i = 1; i <= max_items; ++i) {
+            int length = static_cast<int>(menu_text(mtext, m, i).trimmed());
+            ui.item_enabled[m][i] = length > 0;
+            if (length > 0) {
+                scr.item_count[m] = static_cast<int16>(i);
+                if (length > menu.menu_width[m]) menu.menu_width[m] = static_cast<int8_t>(length);
+            }
+        }
+    }
+
+    plat::set_text_color(scr.text_foreground_color);
+    plat::clear_screen(plat::clear_all);
+    DRW_BOX(1, scr.text_rows, 1, scr.text_columns, 0, 1);
+
+    scr.work_first_column = 2;
+    scr.work_last_column = static_cast<int16>(scr.text_columns - 1);
+    set_key_table();
+
+    menu.pulldown_top = 3;
+    menu.pulldown_bottom_limit = static_cast<int8_t>(scr.text_rows - 1);
+    menu.first_title_column = 18;
+    menu.last_column_limit = static_cast<int8_t>(scr.text_columns - 1);
+
+    scr.work_first_row = menu.pulldown_top;
+    if (menu.clock_row >= scr.work_first_row)
+        scr.work_first_row = static_cast<int16>(menu.clock_row + 1);
+    scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
+
+    int x = menu.first_title_column;
+    for (int m = 1; m <= menu.menu_count; ++m) {
+        scr.title_start[m] = static_cast<int16>(x);
+        scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
+        scr.current_item[m] = 1;
+        x += scr.title_length[m] + 1;
+    }
+    if (x + 8 <= scr.work_last_column) {
+        ui.date_shown = true;
+        menu.date_column = static_cast<int8_t>(scr.work_last_column - 7);
+        menu.date_row = 1;
+    } else {
+        ui.date_shown = false;
+    }
+
+    menu.current_menu = 1;
+    if (opens_at_geoworks_path) {
+        menu.current_menu = 4;
+        scr.current_item[4] = 2;
+    }
+    ui.pulldown_open = ui.menu_clicked = ui.textbox_shown = ui.insert_mode = false;
+    mtext.no_word = "NO";
+    mtext.yes_word = "YES";
+    for (auto& b : menu.shown_date) b = 255;
+    for (auto& b : menu.shown_clock) b = 255;
+}
+
+void CMDLINE(const std::vector<std::string>& args) {
+    int n = static_cast<int>(args.size()) - 1;
+    // The program's own path as DOS gives it: the program folder and the executable's name.
+    split_program_path(plat::dos::program_path());
+
+    Text<15>& name = mtext.program_name;
+    name.append(" v");
+    name.append(mtext.program_version.trim());
+
+    scr.arg_count = static_cast<int16>(n > 8 ? 8 : (n < 0 ? 0 : n));
+    for (int k = 1; k <= 8; ++k) mtext.program_args[k].blank();
+    for (int k = 1; k <= scr.arg_count; ++k) {
+        Text<132>& arg = mtext.work_line;
+        arg = args[k];
+        for (int p = 1; p <= 12; ++p)
+            if (arg.at1(p) >= 'a' && arg.at1(p) <= 'z')
+                arg.at1(p) = static_cast<char>(arg.at1(p) - 32);
+        mtext.program_args[k] = arg.at1(1) == '/' ? arg.sub(2, 12) : arg.sub(1, 12);
+    }
+}

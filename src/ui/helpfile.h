@@ -1,0 +1,44 @@
+// The help file reader: the help and text file GLYPHER4.HLP.
+//
+// All longer texts of the program live in GLYPHER4.HLP in the program's folder, in English and
+// German: 384-byte records in code page 437, numbered from 1. Record 1 holds the checksum
+// (bytes 367..374), record 2 is not read; help page N (1..10) is record 2N + 1 in English and
+// 2N + 2 in German; text N (N >= 11) is record N + 11, bytes 1..192 English, 193..384 German.
+// The file is built from help/*.txt by tools/mkhelp.cpp.
+//
+// The file is opened read-only on the first fetch and stays open (opt.help_open) until
+// HLPCLOSE at the end of the program; a failed open is tried again on every later fetch.
+#pragma once
+
+#include "common/fixed_text.h"
+#include "common/status.h"
+
+constexpr int help_record_length = 384;
+constexpr int help_text_length = 192;
+constexpr int help_last_page = 10;
+
+// The replacement text of every fetch while the file cannot be opened (blank-padded to 384).
+constexpr const char* help_damaged_text = "Help File Damaged/Besch\x84"
+                                          "digt";
+
+// Text N in the current language (nums.language): a help page (N <= 10) is the whole record;
+// a text (N >= 11) is its 192 bytes followed by 192 blanks. Blanks for a record beyond the end
+// of the file (or a number below 1); "Help File Damaged/Beschädigt" while the file is missing.
+Text<384> HLPREC(int16 n);
+
+// True when the file is intact: its checksum (the byte sums of records 3 to the last, each up to
+// its last non-blank byte, the last record twice, as 8 upper-case hexadecimal digits) equals
+// bytes 367..374 of record 1. Opens the file (through HLPREC) when it is not open yet.
+bool HLPCHECK();
+
+// Closes the file (the shutdown of); the next fetch opens it again.
+void HLPCLOSE();
+
+// The help text box: shows help page N in a framed box below the menu bar, centred line by line,
+// and waits until Enter, Esc, a right click, a left click on the box or a click on a menu title
+// (which then opens that menu, menu_clicked). Defined in helpbox.cpp.
+void GY_HELP0(int16 n);
+
+// The full name of the help file: program_dir cut to program_dir_length, a backslash unless it
+// ends with one, and GLYPHER4.HLP.
+void help_file_name(Text<132>& name);
