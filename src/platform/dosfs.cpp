@@ -416,6 +416,10 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
         entries[i].dos = std::move(dos[i]);
         make_fcb(entries[i].dos, entries[i].fcb);
     }
+    // A name left without an alias (a million names of one stem) does not appear.
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const Entry& e) { return e.dos.empty(); }),
+                  entries.end());
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
     l->entries = std::move(entries);
