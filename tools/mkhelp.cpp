@@ -390,8 +390,9 @@ void check_rules(int language) {
             }
         for (int i = 0; i < 100; ++i)
             if (marks[i] != '#' && expect[i] == '#') ok = false;
-        rule (114, ok,
-             "the fields of);
+        rule(114, ok,
+             "the fields of the icon change must be marked with \"#\" at exactly the 0-based "
+             "positions " + marks);
         rule(114, s.size() >= 22 && s.substr(0, 22).find_first_not_of(' ') != std::string::npos,
              "its first 22 characters identify the notes written by the icon change and must not be "
              "blank");

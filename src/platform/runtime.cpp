@@ -181,7 +181,9 @@ void idle_point(PollKind kind, bool reporting) {
 }
 
 bool start(std::string& error, int& exit_code) {
-    clock_start(options.headless, options.clock);
+    // A given start time makes the clock virtual in a window too, so that a window run of a
+    // script draws exactly what the same headless run draws.
+    clock_start(options.headless || !options.clock.empty(), options.clock);
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {

@@ -5,8 +5,8 @@
 // return (code 13) within its reach, otherwise at the last blank within its reach, otherwise after
 // its first character (a word longer than the line). The part that fits entirely is the last line.
 // A carriage return breaks the line even when the rest of the page would fit on it, as the edge
-// cases of the help file reader require ("breaks there even if the line would fit"; two in a row give an
-// empty line).
+// cases of the help file reader require ("breaks there even if the line would fit"; two in a row
+// give an empty line).
 #pragma once
 
 #include <cstdint>

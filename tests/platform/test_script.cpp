@@ -516,14 +516,14 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    // A failed expect.
-    r = run_headless("wait 10\nexpect 30 no such text\ndump\n");
+    // A failed expect (-FL: without the closing screen the program prints nothing itself).
+    r = run_headless("wait 10\nexpect 30 no such text\ndump\n", "-FL");
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     // A dump: the rows of the screen, 80 characters each, the bells, the separator; nothing else
     // goes to standard output.
-    r = run_headless("wait 10\ndump\n");
+    r = run_headless("wait 10\ndump\n", "-FL");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::istringstream lines(r.out);
     std::vector<std::string> rows;

@@ -229,7 +229,7 @@ TEST_F(GeneratedFile, TextsForGeosHeadersArePlainAscii) {
                 EXPECT_TRUE(c >= 32 && c <= 126) << "text " << n << " " << lang_name(language);
 }
 
-TEST_F(GeneratedFile, ChangeNoteTemplateHasItsFieldsAtThePositionsOfPart35) {
+TEST_F(GeneratedFile, ChangeNoteTemplateHasItsFieldsAtTheirFixedPositions) {
     for (int language : {1, 2}) {
         std::string t = record(114 + 11).substr(static_cast<size_t>((language - 1) * T), 100);
         std::set<int> fields;
