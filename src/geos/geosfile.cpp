@@ -1,0 +1,99 @@
+// The GEOS file header: CHK4GEOS, GEOS2PC and their start-up values.
+#include "geos/geosfile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "ui/boxes.h"
+#include "ui/toolkit.h"
+
+void GEOSINIT() {
+    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
+    std::memcpy(strs.geos_signature, signature, 4);
+    // Screen characters (Ä Ö Ü ß ä ö ü ' ç, and 255) and their GEOS codes.
+    static constexpr int16 screen[10] = {142, 153, 154, 225, 132, 148, 129, 39, 135, 255};
+    static constexpr int16 geos[10] = {128, 133, 134, 167, 138, 154, 159, 213, 169, 255};
+    std::copy(screen, screen + 10, nums.geos_char_pairs[0]);
+    std::copy(geos, geos + 10, nums.geos_char_pairs[1]);
+}
+
+void GEOS2PC(char* text, int16 length) {
+    for (int16 i = 0; i < length; ++i) {
+        const int16 byte = static_cast<unsigned char>(text[i]);
+        for (int k = 0; k < 10; ++k) {
+            if (nums.geos_char_pairs[1][k] == byte) {
+                text[i] = static_cast<char>(nums.geos_char_pairs[0][k]);
+                break;
+            }
+        }
+    }
+}
+
+void LONGNAME(Text<32>& long_name) {
+    bool ended = false;
+    for (std::size_t i = 0; i < long_name.size; ++i) {
+        if (long_name[i] == '\0') ended = true;
+        if (ended) long_name[i] = ' ';
+    }
+}
+
+namespace {
+
+// The two-line box of an open failure: the code and the path the open was given.
+void open_failure(int16 code, std::string_view path) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%5d", static_cast<int>(code));
+    Text<78> lines[2];
+    lines[0] = std::string("CHK4GEOS Error") + number + " in \"";
+    lines[1] = "\"" + std::string(path) + "\"";
+    int16 column = 80;
+    for (const Text<78>& line : lines)
+        column = std::min<int16>(column, static_cast<int16>((80 - line.trimmed()) / 2));
+    OKBOX(static_cast<int16>(scr.text_rows / 2), column, 2, lines, 1);
+}
+
+} // namespace
+
+void CHK4GEOS(std::string_view directory, const Text<12>& dos_name, int16& status, IconId& token,
+              Text<32>& long_name) {
+    status = -1;
+
+    // The path: the directory with NUL characters as blanks, a backslash unless it ends with
+    // one, and the name.
+    Text<141> path;
+    path.assign(directory.substr(0, 128));
+    path.nul_to_blank();
+    const std::size_t end = path.trimmed();
+    if (end == 0 || path[end - 1] != '\\') path.put(end + 1, "\\");
+    path.append(dos_name.view());
+    const std::string_view name = path.trim();
+
+    plat::files::File file;
+    const int16 opened =
+        plat::files::open_existing(file, name, geos_header::scan_length, plat::files::read_only);
+    if (opened != 0) {
+        plat::files::close(file);
+        // A file the user may not read is passed over without a word.
+        if (opened != status::access_denied) open_failure(opened, name);
+        return;
+    }
+    unsigned char head[geos_header::scan_length];
+    const int16 read = plat::files::read_record(file, 1, head);
+    plat::files::close(file);
+    if (read != 0) return;
+    if (std::memcmp(head, strs.geos_signature, 4) != 0) return;
+
+    status = 0;
+    std::memcpy(token.token, head + geos_header::token, 4);
+    token.manufacturer = static_cast<int16>(head[geos_header::manufacturer] |
+                                            head[geos_header::manufacturer + 1] << 8);
+    GEOS2PC(reinterpret_cast<char*>(head), geos_header::scan_length);
+    std::memcpy(long_name.c, head + geos_header::long_name, geos_header::long_name_length);
+    bool ended = false;
+    for (std::size_t i = 0; i < long_name.size; ++i) {
+        if (long_name[i] == '\0') ended = true;
+        if (ended) long_name[i] = '\0';
+    }
+}
