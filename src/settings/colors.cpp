@@ -116,9 +116,12 @@ bool question_box_possible(int16 row) {
 void COLORDLG(int16& result) {
     const KeyTable& keys = menu.keys;
 
-    // The right click that may have opened the dialog must be over.
-    do MOUSE_POLL();
-    while (ui.right_down);
+    // The right click that may have opened the dialog must be over (the console is asked too,
+    // without taking a key, so that input of every source keeps arriving meanwhile).
+    do {
+        plat::char_ready();
+        MOUSE_POLL();
+    } while (ui.right_down);
 
     result = 0;
     int16 component = 1;

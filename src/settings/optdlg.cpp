@@ -303,9 +303,12 @@ void CLOCKDLG() {
     const int16 preset = !ui.clock_on ? 3 : ui.text_clock ? 1 : 2;
     uint8 flags[3] = {preset == 1, preset == 2, preset == 3};
 
-    // The mouse form of F12 holds the right button: wait for its release first.
-    do MOUSE_POLL();
-    while (scr.right_releases < 1);
+    // The mouse form of F12 holds the right button: wait for its release first. The console is
+    // asked too (no key is taken), so that input of every source keeps arriving meanwhile.
+    do {
+        plat::char_ready();
+        MOUSE_POLL();
+    } while (scr.right_releases < 1);
 
     OPTDLG(optdlg_radio, static_cast<int16>(scr.text_rows / 2 - 4), title.view(),
            scr.emphasis_color, 3, texts, flags);
