@@ -118,10 +118,11 @@ void COLORDLG(int16& result) {
 
     // The right click that may have opened the dialog must be over (the console is asked too,
     // without taking a key, so that input of every source keeps arriving meanwhile).
-    do {
+    MOUSE_POLL();
+    while (ui.right_down) {
         plat::char_ready();
         MOUSE_POLL();
-    } while (ui.right_down);
+    }
 
     result = 0;
     int16 component = 1;

@@ -305,10 +305,11 @@ void CLOCKDLG() {
 
     // The mouse form of F12 holds the right button: wait for its release first. The console is
     // asked too (no key is taken), so that input of every source keeps arriving meanwhile.
-    do {
+    MOUSE_POLL();
+    while (scr.right_releases < 1) {
         plat::char_ready();
         MOUSE_POLL();
-    } while (scr.right_releases < 1);
+    }
 
     OPTDLG(optdlg_radio, static_cast<int16>(scr.text_rows / 2 - 4), title.view(),
            scr.emphasis_color, 3, texts, flags);
