@@ -245,3 +245,19 @@ TEST_F(OptionDialog, ClockStyle) {
 }
 
 } // namespace
+
+namespace {
+
+// The right button of the mouse form of F12 is still held when the dialog starts; its release
+// comes in while the dialog waits for it.
+TEST_F(OptionDialog, ClockStyleWaitsForTheRightButtonToComeUp) {
+    plat::input_mouse_button(plat::mouse_right, true);
+    std::string error;
+    ASSERT_TRUE(plat::rt::testing::load_script("rrelease 1 75\nkey Up\nkey Enter\n", error))
+        << error;
+    EXPECT_NO_THROW(CLOCKDLG());
+    EXPECT_TRUE(ui.text_clock);
+    EXPECT_EQ(menu.clock_row, 3);
+}
+
+} // namespace
