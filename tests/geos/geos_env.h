@@ -46,10 +46,11 @@ inline std::string header(std::string_view long_name, std::string_view token = "
 struct Env : ::testing::Test {
     TempDir t;
 
-    // Screen, drive, program folder and records; the script plays while operations poll.
+    // Screen, drive, program folder and records; the script plays while operations poll. The
+    // run ends (a quit request at the next poll) only long after the script's last line.
     void setup(const std::string& script = "") {
         close_files();
-        mtest::start_screen(script);
+        mtest::start_screen(script + "wait 8640000\nmove 1 1\n");
         opt = OptionFlags{};
         strs = StringState{};
         nums = IntegerState{};
