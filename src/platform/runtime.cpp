@@ -155,7 +155,10 @@ void idle_point(PollKind kind, bool reporting) {
 
     if (state.backend) {
         const auto now = Clock::now();
-        const bool idle = !state.activity && !reporting && !state.quit_requested;
+        // A script playing on the virtual clock is the input: its waits pass with the polls, so
+        // sleeping would only slow it down.
+        const bool scripted = clock_is_virtual() && !script::finished();
+        const bool idle = !state.activity && !reporting && !state.quit_requested && !scripted;
         if (idle) {
             state.activity = false;
             sleep_for_input();

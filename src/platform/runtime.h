@@ -6,7 +6,8 @@
 // program is busy), presents the picture when it changed (at most ~60 times a second), and, when
 // nothing happened since the previous idle point - no drawing (the video services call
 // note_activity), no file access (the file services call it), no input - and the poll itself has
-// nothing to report, waits up to 10 ms for input. Headless runs have no backend and never wait.
+// nothing to report, waits up to 10 ms for input. Headless runs have no backend and never wait;
+// nor does a window run while a script plays on the virtual clock (--clock).
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -257,6 +258,24 @@ TEST_F(Idle, BellsBackendQuitAndStop) {
     log.on_wait = [] { input_quit(); };
     EXPECT_THROW(char_ready(), QuitRequest);
     EXPECT_NO_THROW(char_ready());
+}
+
+TEST_F(Idle, AScriptOnTheVirtualClockPlaysWithoutSleeping) {
+    rt::clock_start(true, "2026-12-22T10:00:00");
+    std::string error;
+    ASSERT_TRUE(rt::testing::load_script("wait 300\nkey a\n", error)) << error;
+    const auto t0 = Clock::now();
+    int key = -1;
+    for (int i = 0; i < 2000 && key < 0; ++i)
+        if (char_ready()) key = read_char();
+    EXPECT_EQ(key, 'a');
+    EXPECT_EQ(log.waits, 0);
+    EXPECT_LT(seconds(Clock::now() - t0), 0.5);
+    // In a window the user carries on after the script, and idle polls sleep again.
+    for (int i = 0; i < 3; ++i) char_ready();
+    EXPECT_TRUE(script::finished());
+    EXPECT_FALSE(quit_pending());
+    EXPECT_GE(log.waits, 1);
 }
 
 TEST(Headless, NeverSleeps) {
