@@ -136,7 +136,8 @@ void FALLSUBS(int16 limit, const Text<128>& start) {
     }
 }
 
-void FOLDWALK(int16 limit) {
+void FOLDWALK(int16 limit, int16& status) {
+    status = 0;
     if (opt.file_mode || opt.folder_list_valid) return;
 
     // 1. The box on the middle row, the hint in the message line.
@@ -166,6 +167,7 @@ void FOLDWALK(int16 limit) {
         cancelled.assign(HLPREC(48).view());
         STATLINE(cancelled.view());
         BEEP();
+        status = status::cancelled;
     } else {
         opt.folder_list_valid = true;
         STATLINE("");

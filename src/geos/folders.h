@@ -36,8 +36,9 @@ void FALLSUBS(int16 limit, const Text<128>& start);
 // The walk step of "Select Folders/Files": in folders mode, while the folder list is not valid,
 // walks the current folder (FALLSUBS with the limit, the main program passes 1024) under a
 // one-row box; an Esc, a swap file error or a click on a menu title counts as an abort
-// (folder_count 0, the list stays invalid, "Cancelled." and the bell).
-void FOLDWALK(int16 limit);
+// (folder_count 0, the list stays invalid, "Cancelled." and the bell). Status 0 when the list
+// is valid or not needed (files mode), -27 after an abort.
+void FOLDWALK(int16 limit, int16& status);
 
 // One step over the GEOS files of the folder in strs.current_file.folder (drive and path, set
 // by the caller): mode 0 all GEOS files, mode 1 the folder's descriptor (the first @DIRNAME.*

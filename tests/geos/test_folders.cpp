@@ -162,8 +162,10 @@ TEST_F(Folders, WalkStepShowsItsBoxAndMakesTheListValid) {
     setup("expect 15 Looking for all folders below this one ...\n");
     dirs({"W", "W/X", "W/Y"});
     go("\\W");
-    ASSERT_TRUE(returns([] { FOLDWALK(1024); }));
+    int16 status = 99;
+    ASSERT_TRUE(returns([&] { FOLDWALK(1024, status); }));
     EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(opt.folder_list_valid);
     EXPECT_EQ(nums.folder_count, 3);
     EXPECT_EQ(mtest::text_at(15, 1, 80).find("Looking"), std::string::npos);   // box erased
@@ -172,10 +174,12 @@ TEST_F(Folders, WalkStepShowsItsBoxAndMakesTheListValid) {
 
     // Valid already, or files mode: nothing is walked.
     nums.folder_count = 77;
-    FOLDWALK(1024);
+    FOLDWALK(1024, status);
+    EXPECT_EQ(status, 0);
     opt.folder_list_valid = false;
     opt.file_mode = true;
-    FOLDWALK(1024);
+    FOLDWALK(1024, status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(nums.folder_count, 77);
 }
 
@@ -185,7 +189,9 @@ TEST_F(Folders, WalkStepAbortedByEscOrAMenuTitleClick) {
         setup(click ? "click 1 20\n" : "");
         go("\\W");
         if (!click) mtest::key(plat::key_escape);
-        ASSERT_TRUE(returns([] { FOLDWALK(1024); }));
+        int16 status = 99;
+        ASSERT_TRUE(returns([&] { FOLDWALK(1024, status); }));
+        EXPECT_EQ(status, -27);
         EXPECT_FALSE(opt.folder_list_valid);
         EXPECT_EQ(nums.folder_count, 0);
         EXPECT_TRUE(mtest::reads(29, 2, "Cancelled.", scr.message_color));
