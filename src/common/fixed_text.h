@@ -21,7 +21,7 @@ template <std::size_t N> struct Text {
     // Cuts or pads with blanks.
     void assign(std::string_view s) {
         std::size_t n = std::min(N, s.size());
-        std::memcpy(c, s.data(), n);
+        if (n > 0) std::memmove(c, s.data(), n);
         std::memset(c + n, ' ', N - n);
     }
     template <std::size_t M> void assign(const Text<M>& t) { assign(t.view()); }
@@ -58,7 +58,7 @@ template <std::size_t N> struct Text {
     void put(std::size_t pos, std::string_view s) {
         if (pos < 1 || pos > N) return;
         std::size_t n = std::min(s.size(), N - (pos - 1));
-        std::memcpy(c + pos - 1, s.data(), n);
+        if (n > 0) std::memmove(c + pos - 1, s.data(), n);
     }
     // Appends s right after the trimmed text (cut at the end of the field).
     void append(std::string_view s) { put(trimmed() + 1, s); }

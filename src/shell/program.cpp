@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/dirname.h"
+#include "geos/geosfile.h"
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
 #include "platform/platform.h"
@@ -130,28 +132,27 @@ void set_item_enables() {
 
 void save_settings() {
     int16 status = 0;
-    INI_IO(status, ini_write);
+    INI_SAVE(status);
     if (status == 0) {
-        opt.settings_changed = false;
         PD_CLOSE();
         nums.chosen_item = 1;
         reopen_pulldown = true;
-        return;
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
-    Text<132> line;
-    line = nums.language == 2 ? std::string("Fehler") + number + " beim schreiben: GLYPHER4.INI"
-                              : std::string("Error") + number + " writing to GLYPHER4.INI";
-    OKBOX(static_cast<int16>(scr.text_rows / 2),
-          static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
-          1);
 }
 
 // Runs the command that owns the chosen menu and item.
 void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row) {
     const int16 m = chosen_menu, i = chosen_item;
-    if (m == 2 && i == 3) {
+    if (m == 2 && i == 5) {
+        int16 status = 0;
+        MKDIRHERE(status);
+        if (status == 0) {
+            ui.item_enabled[2][5] = false;
+            PD_CLOSE();
+            chosen_item = 1;
+            reopen_pulldown = true;
+        }
+    } else if (m == 2 && i == 3) {
         SORTOPTS(1);
     } else if (m == 2 && i == 4) {
         TYPEOPTS();
@@ -266,6 +267,7 @@ int run_program(const std::vector<std::string>& args) {
         strs.current_drive = drive;
         strs.start_dir = dir;
         strs.current_dir = dir;
+        GEOSINIT();
         strs.list_marker = '\x1A';
         opt.drive_list_done = false;
         LIST_DRIVES(opt.drive_list_done, drive[0], nums.last_drive, nums.drive_count,
