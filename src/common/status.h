@@ -19,7 +19,7 @@ constexpr int16 bad_argument = -99;
 constexpr int16 end_program = -987;  // request to end the program
 constexpr int16 special = -999;      // a special choice; also an image larger than its buffer
 
-// File-layer codes (Part 2.9; the full table is docs/ERRORS.md). Callers compare the first three.
+// File-layer codes. Callers compare the first three.
 constexpr int16 access_denied = 6413;  // passed over silently by the directory scan
 constexpr int16 already_exists = 6415;
 constexpr int16 not_found = 6416;      // also: path or drive not found
@@ -37,7 +37,7 @@ constexpr int16 file_busy = 6414;      // file busy (a running program, a locked
 constexpr int16 not_writable = 6418;   // write to a file opened read-only
 } // namespace status
 
-// DOS error codes of the directory services (Parts 2.7, 3.2, 3.9).
+// DOS error codes of the directory services.
 namespace dos_error {
 constexpr int16 file_not_found = 2;
 constexpr int16 path_not_found = 3;

@@ -1,4 +1,4 @@
-// FINDFILE, UNPACKDT and PACKDT (Part 3.2).
+// FINDFILE, UNPACKDT and PACKDT.
 #include "geos/findfile.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// The directory search of Part 3.2 and the DOS date and time words: FINDFILE, UNPACKDT,
+// The directory search and the DOS date and time words: FINDFILE, UNPACKDT,
 // PACKDT.
 #pragma once
 

@@ -2,7 +2,7 @@
 // (with stable NAME~N.EXT aliases for every host name DOS cannot hold), backslash paths that
 // resolve case-insensitively, a current drive and a current folder per drive, find-first /
 // find-next with DOS pattern rules and attribute bytes, packed dates, and the DOS error codes
-// of the directory services (dos_error in common/status.h). The file services of Part 2.9
+// of the directory services (dos_error in common/status.h). The file services
 // (platform/files.h) open files through it.
 //
 // What the program sees:
@@ -125,7 +125,7 @@ bool dos_path_of(std::string_view host, std::string& dos_path);
 // letter when no drive holds the folder or its DOS form would be longer than 100 characters).
 const std::string& program_folder();
 // program_folder() + "GLYPHER4.EXE": the program's own path as DOS gives it (argv[0] of
-// CMDLINE, Part 1.2).
+// CMDLINE).
 std::string program_path();
 // The host path of the program folder.
 const std::string& program_host_folder();

@@ -1,4 +1,4 @@
-// The file services of Part 2.9 (see files.h).
+// The file services (see files.h).
 #include "platform/files.h"
 
 #include <fcntl.h>

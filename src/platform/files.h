@@ -1,4 +1,4 @@
-// The file services of Part 2.9, on the DOS view of host folders (platform/dosfs.h).
+// The file services, on the DOS view of host folders (platform/dosfs.h).
 //
 // Files are named by DOS paths ("C:\TOOLS\GLYPHER4.HLP", "\GEOWORKS\GEOS.INI", or relative to
 // the current drive and folder, "ICONLIST.TXT"). A file is used through a File record: opened,

@@ -1,4 +1,4 @@
-// The swap files (Part 4.4).
+// The swap files.
 #include "tokens/swap.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// The swap files of Part 4.4: the program's four lists on disk, one fixed-length record per
+// The swap files: the program's four lists on disk, one fixed-length record per
 // list entry, moved one record at a time between the file and the current-entry fields of
 // the shared records. GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
 //

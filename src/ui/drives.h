@@ -1,4 +1,4 @@
-// Drives, directories and path texts (Part 2.7): GET_CWD, SET_DRIVE, SET_DIR, LIST_DRIVES,
+// Drives, directories and path texts: GET_CWD, SET_DRIVE, SET_DIR, LIST_DRIVES,
 // UPCASE, PATHLINE, FLOPPY_OK. They stand on the DOS view of platform/dosfs.h.
 #pragma once
 

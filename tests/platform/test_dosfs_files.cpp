@@ -1,4 +1,4 @@
-// The file services of Part 2.9 on the DOS view: opening, records, lines, statuses.
+// The file services on the DOS view: opening, records, lines, statuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-// The swap files (Part 4.4): SWAP_IO and DIR_LIST.
+// The swap files: SWAP_IO and DIR_LIST.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Drives, directories and path texts (Part 2.7).
+// Drives, directories and path texts.
 #include <gtest/gtest.h>
 
 #include <string>
