@@ -105,13 +105,14 @@ void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column) {
     }
     if (n < 1) return;
 
-    // 2. The grid below the open pull-down, titled with the menu item's text.
+    // 2. The grid below the menu title, its frame just under the highlighted item, titled with
+    // the menu item's text.
     std::string title;
     const int m = nums.chosen_menu, item = nums.chosen_item;
     if (m >= 1 && m <= max_menus && item >= 1 && item <= max_items)
         title = menu_text(mtext, m, item).str();
     int16 width = 2;
-    CHOOSE(static_cast<int16>(highlight_row + 1), pulldown_column, -1, scr.text_foreground_color,
+    CHOOSE(static_cast<int16>(highlight_row + 2), pulldown_column, -1, scr.text_foreground_color,
            scr.window_color, scr.text_highlight_color, scr.message_color, title, n, width, drives,
            1, selection, textbox_save);
 

@@ -17,9 +17,10 @@
 // reported for 4 seconds above the list.
 void CHGPATH();
 
-// "Change Drive": the drives of the drive table in a grid below the open pull-down
-// (highlight_row and pulldown_column from the last MAINMNU call), the current drive chosen
-// first. textbox_save is the main program's text-box save array (scr.textbox_capacity bytes).
+// "Change Drive": the drives of the drive table in a grid below the highlighted item of the
+// open pull-down (highlight_row and pulldown_column from the last MAINMNU call; the grid's top
+// row is highlight_row + 2, its left column pulldown_column), the current drive chosen first.
+// textbox_save is the main program's text-box save array (scr.textbox_capacity bytes).
 void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column);
 
 // Drops the lists built for the old folder.

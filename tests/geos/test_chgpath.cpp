@@ -214,7 +214,7 @@ TEST_F(ChangePath, DriveGridBelowThePullDown) {
     nums.drive_list[1] = 3;
     std::vector<uint8> save(static_cast<std::size_t>(scr.textbox_capacity));
     EXPECT_FALSE(returns([&] { CHGDRIVE(save.data(), 4, 18); }));
-    // One drive to a row from row 6, at the pull-down's column; D: has the focus.
-    EXPECT_TRUE(mtest::reads(6, 18, "C:", scr.text_foreground_color));
-    EXPECT_TRUE(mtest::reads(7, 18, "D:", scr.text_highlight_color));
+    // One drive to a row from row 7, at the pull-down's column; D: has the focus.
+    EXPECT_TRUE(mtest::reads(7, 18, "C:", scr.text_foreground_color));
+    EXPECT_TRUE(mtest::reads(8, 18, "D:", scr.text_highlight_color));
 }
