@@ -82,9 +82,11 @@ class SdlWindow final : public DisplayBackend {
   private:
     void close();
     void fail(const char* what);
-    // Draws the current texture into the window (after present, expose, resize).
+    // Draws the whole picture into the window (after expose, resize, full screen).
     void redraw();
-    // Where the picture lies in the renderer's output (pixels).
+    // Draws picture rows y0..y1 into the window surface and shows that band.
+    void draw_rows(int y0, int y1, bool whole);
+    // Where the picture lies in the window's pixels.
     Rect picture_rect(int out_w, int out_h) const;
     void toggle_fullscreen();
     void handle(const SDL_Event& ev);
@@ -93,10 +95,10 @@ class SdlWindow final : public DisplayBackend {
     void open_audio();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0;
-    std::vector<std::uint32_t> argb_; // the presented picture with the cursor, ARGB8888
+    int tex_w_ = 0, tex_h_ = 0;        // the presented picture's size
+    std::vector<std::uint32_t> argb_;  // the presented picture with the cursor, ARGB8888
+    std::vector<std::uint32_t> shown_; // what the window shows, to find the changed rows
+    std::vector<int> column_map_;      // window column -> picture column
     bool have_picture_ = false;
     int scale_ = 1;
     bool fullscreen_ = false;
@@ -123,6 +125,10 @@ bool SdlWindow::open() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
+    // The picture is scaled into the window's own surface and only the rows that changed are
+    // sent to the display: no 3-D driver (which, without a graphics card, renders in software
+    // threads at every frame), so an idle program costs next to nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only video here: audio is opened at the first bell, and its failure (no sound device, as
     // under Xvfb in CI) only means the bell goes to the terminal.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -151,29 +157,20 @@ bool SdlWindow::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_w / 2, screen_h / 2);
-    // No vsync: the run-time paces presentation itself and must not block in present().
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (!SDL_GetWindowSurface(window_)) {
         fail("cannot draw into the window");
         close();
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    redraw();
     return true;
 }
 
 void SdlWindow::close() {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (video_inited_ || audio_tried_) SDL_Quit();
@@ -199,18 +196,10 @@ Rect SdlWindow::picture_rect(int out_w, int out_h) const {
 }
 
 void SdlWindow::present(const Picture& p) {
-    if (!renderer_ || !p.pixels || p.width <= 0 || p.height <= 0) return;
-    if (!texture_ || tex_w_ != p.width || tex_h_ != p.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
-        if (!texture_) {
-            tex_w_ = tex_h_ = 0;
-            return;
-        }
-        tex_w_ = p.width;
-        tex_h_ = p.height;
-    }
+    if (!window_ || !p.pixels || p.width <= 0 || p.height <= 0) return;
+    const bool new_size = tex_w_ != p.width || tex_h_ != p.height;
+    tex_w_ = p.width;
+    tex_h_ = p.height;
     std::uint32_t colors[16];
     for (int i = 0; i < 16; ++i)
         colors[i] = 0xff000000u | (std::uint32_t(p.rgb[i][0]) << 16) |
@@ -232,24 +221,79 @@ void SdlWindow::present(const Picture& p) {
             }
         }
     }
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), p.width * 4);
-    have_picture_ = true;
-    redraw();
+    if (new_size || !have_picture_ || shown_.size() != n) {
+        have_picture_ = true;
+        redraw();
+        return;
+    }
+    // Only the band of rows that changed goes to the window.
+    const std::size_t w = static_cast<std::size_t>(p.width);
+    int y0 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y)
+        if (std::memcmp(&argb_[y * w], &shown_[y * w], w * 4) != 0) {
+            if (y0 < 0) y0 = y;
+            y1 = y;
+        }
+    if (y0 >= 0) draw_rows(y0, y1, false);
 }
 
 void SdlWindow::redraw() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (have_picture_ && texture_) {
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        Rect r = picture_rect(ow, oh);
-        SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                     static_cast<int>(r.h)};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (!window_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (have_picture_ && tex_w_ > 0 && tex_h_ > 0)
+        draw_rows(0, tex_h_ - 1, true);
+    else
+        SDL_UpdateWindowSurface(window_);
+}
+
+void SdlWindow::draw_rows(int y0, int y1, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    const Rect r = picture_rect(surface->w, surface->h);
+    const int left = std::max(0, static_cast<int>(r.x));
+    const int right = std::min(surface->w, static_cast<int>(r.x + r.w));
+    const int top = std::max(0, static_cast<int>(std::floor(r.y + y0 * r.h / tex_h_)));
+    const int bottom =
+        std::min(surface->h, static_cast<int>(std::ceil(r.y + (y1 + 1) * r.h / tex_h_)));
+    if (left >= right || top >= bottom) return;
+
+    column_map_.resize(static_cast<std::size_t>(right - left));
+    for (int ox = left; ox < right; ++ox)
+        column_map_[ox - left] =
+            std::clamp(static_cast<int>((ox - r.x) * tex_w_ / r.w), 0, tex_w_ - 1);
+
+    // 32-bit surfaces with red, green and blue in the ARGB places take the pixels as they are.
+    const SDL_PixelFormat* f = surface->format;
+    const bool direct =
+        f->BytesPerPixel == 4 && f->Rmask == 0xff0000u && f->Gmask == 0xff00u && f->Bmask == 0xffu;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    for (int oy = top; oy < bottom; ++oy) {
+        int sy = std::clamp(static_cast<int>((oy - r.y) * tex_h_ / r.h), 0, tex_h_ - 1);
+        const std::uint32_t* src = &argb_[static_cast<std::size_t>(sy) * tex_w_];
+        auto* row = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::size_t>(oy) * surface->pitch;
+        if (direct) {
+            auto* out = reinterpret_cast<std::uint32_t*>(row) + left;
+            for (int i = 0; i < right - left; ++i) out[i] = src[column_map_[i]];
+        } else {
+            for (int i = 0; i < right - left; ++i) {
+                std::uint32_t c = src[column_map_[i]];
+                Uint32 v = SDL_MapRGB(f, (c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff);
+                std::memcpy(row + static_cast<std::size_t>(left + i) * f->BytesPerPixel, &v,
+                            f->BytesPerPixel);
+            }
+        }
     }
-    SDL_RenderPresent(renderer_);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shown_ = argb_;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_Rect band{left, top, right - left, bottom - top};
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
 }
 
 void SdlWindow::toggle_fullscreen() {
@@ -263,10 +307,10 @@ void SdlWindow::toggle_fullscreen() {
 }
 
 void SdlWindow::mouse_to_picture(int wx, int wy) {
-    if (!renderer_ || tex_w_ <= 0 || tex_h_ <= 0) return;
+    if (!window_ || tex_w_ <= 0 || tex_h_ <= 0) return;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return;
     // Window coordinates to output pixels (they differ on high-density displays).
     double ox = (wx + 0.5) * ow / ww, oy = (wy + 0.5) * oh / wh;
