@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/chgpath.h"
 #include "geos/dirname.h"
 #include "geos/geosfile.h"
 #include "geos/hasdirnm.h"
@@ -141,9 +142,15 @@ void save_settings() {
 }
 
 // Runs the command that owns the chosen menu and item.
-void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row) {
+void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row,
+              int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
-    if (m == 2 && i == 5) {
+    if (m == 1 && i == 1) {
+        PD_CLOSE();
+        CHGPATH();
+    } else if (m == 1 && i == 2) {
+        CHGDRIVE(textbox_save.data(), highlight_row, pulldown_column);
+    } else if (m == 2 && i == 5) {
         int16 status = 0;
         MKDIRHERE(status);
         if (status == 0) {
@@ -203,13 +210,17 @@ void command_loop(int16 requested_menu, int16 requested_item) {
         if (kind == 1 && key != menu.keys.enter) {
             if (key == menu.keys.f[1]) {
                 GY_HELP0(1);
+                // MAINMNU returned the key with the current menu and item: asking for them
+                // again brings the user back to the same title and pull-down.
+                requested_menu = nums.chosen_menu;
+                requested_item = nums.chosen_item;
                 int16 hit = MENU_HIT();
                 if (hit > 0) requested_menu = hit;
                 continue;
             }
             if (key == menu.keys.f[12] && menu.date_column <= scr.right_column) CLOCKDLG();
         }
-        dispatch(nums.chosen_menu, nums.chosen_item, highlight_row);
+        dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
 
         int16 hit = MENU_HIT();
         if (hit > 0) nums.chosen_menu = hit;
@@ -308,6 +319,13 @@ int run_program(const std::vector<std::string>& args) {
     } catch (const plat::QuitRequest&) {
         // Window closed, a signal or the end of a script: the same shutdown, without pauses.
         if (running) shutdown(true);
+    } catch (const ProgramStop&) {
+        // A fatal condition has written its lines and left the graphics screen; the swap files
+        // still go.
+        int16 status = 0;
+        for (int16 kind = 1; kind <= 4; ++kind)
+            if (opt.swap_open[kind]) SWAP_IO(kind, 5, 0, status);
+        throw;
     }
     return 0;
 }
