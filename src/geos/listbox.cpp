@@ -767,7 +767,8 @@ void SEA_INPT(int16 kind, bool empty_start, bool repeat, int16& entry) {
         restore_screen(saved);
         if (exit_key == menu.keys.esc || exit_key == 3 || MENU_HIT() > 0) return;
         // Only the width of the input counts; the rest of the field stays blank.
-        text.assign(text.sub(1, static_cast<std::size_t>(width)));
+        const Text<76> edited = text;
+        text.assign(edited.sub(1, static_cast<std::size_t>(width)));
         if (kind == 4) UPCASE(text);
     }
     int16 found = start;
