@@ -144,3 +144,16 @@ TEST_F(Browse, AFolderOfTenThousandFilesOpensQuickly) {
     EXPECT_LT(opening, 1.0);
     (void)without;
 }
+
+TEST_F(Browse, SearchAndTypeAheadInTheDirectoryList) {
+    // The root lists ABC.000, GEOWORKS, XYZ (folders, in name order). F8 "abc" finds ABC.000
+    // (the input is upper-cased), typing "x" jumps to XYZ; Enter opens the folder found.
+    std::filesystem::create_directories(box.drive / "ABC.000");
+    std::filesystem::create_directories(box.drive / "XYZ" / "INNER");
+    auto r = box.run(change_path + "key End\nkey F8\ntype abc\nkey Enter\nkey Enter\ndump\n" +
+                     "key Enter\ntype x\nkey Enter\ndump\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Change Path     2 found")); // ABC.000: "..", "\"
+    EXPECT_TRUE(shows(r.screens[1], "INNER"));                   // XYZ
+}
