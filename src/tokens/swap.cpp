@@ -1,5 +1,6 @@
 // The swap files.
 #include "tokens/swap.h"
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -212,13 +213,18 @@ int16 DIR_LIST() {
         }
     }
     // Folders first: each file before the last folder changes places with the next folder.
+    // The records between a file and the folder it changed places with are files, and so is the
+    // folder's old place afterwards, so the search for the next folder goes on from there: one
+    // pass over the records however many folders come after the files.
     if (result >= 2) {
+        int16 searched = 1; // records up to here hold no folder beyond the current position
         for (int16 i = 1; i <= result; ++i) {
             if (!is_file(i, status)) continue;
             Text<12> file_name = strs.dir_entry_name;
-            int16 j = static_cast<int16>(i + 1);
+            int16 j = static_cast<int16>(std::max<int>(i, searched) + 1);
             for (; j <= nums.swap_count[4]; ++j)
                 if (!is_file(j, status)) break;
+            searched = j;
             if (j > nums.swap_count[4]) break;
             Text<12> dir_name = strs.dir_entry_name;
             put_entry(i, dir_name, 1, status);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,4 +262,27 @@ TEST_F(Swap, DirListInARootDirectoryWithOneFolder) {
     ASSERT_EQ(plat::dos::select_drive(3), 4);
     EXPECT_EQ(DIR_LIST(), 1);
     EXPECT_EQ(dir_records(), std::vector<std::string>({"A.TXT", "ONLY/", "Z.TXT"}));
+}
+
+TEST_F(Swap, DirListStaysLinearWhenTheFoldersComeAfterTheFiles) {
+    // 4000 files, then 400 folders in the DOS order: the folders move to the front in one pass
+    // (changing places one search at a time from the start would read 1.6 million records).
+    make_dir(t / "BIG");
+    for (int i = 0; i < 4000; ++i) write_file(t / ("BIG/F" + std::to_string(10000 + i)), "");
+    for (int i = 0; i < 400; ++i) make_dir(t / ("BIG/Z" + std::to_string(1000 + i)));
+    create_all();
+    ASSERT_EQ(plat::dos::change_dir("C:\\BIG"), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DIR_LIST(), 402); // "..", the 400 folders and the root entry
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    std::vector<std::string> records = dir_records();
+    ASSERT_EQ(records.size(), 4402u);
+    EXPECT_EQ(records[0], "../");
+    for (int i = 0; i < 400; ++i) EXPECT_EQ(records[1 + i], "Z" + std::to_string(1000 + i) + "/");
+    EXPECT_EQ(records[401], "\\/");
+    std::set<std::string> files(records.begin() + 402, records.end());
+    EXPECT_EQ(files.size(), 4000u);
+    EXPECT_TRUE(files.count("F10000") && files.count("F13999"));
 }
