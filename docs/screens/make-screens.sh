@@ -1,11 +1,14 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Makes the screenshots in docs/screens/ from headless runs of the real program on a small
 # sample tree of folders and files.
 #
 #   docs/screens/make-screens.sh [PROGRAM]
 #
-# PROGRAM defaults to build/bin/glypher (make build). Each screen is one `screen NAME SCRIPT
-# [OPTIONS]` line below: the script's input, then a shot named NAME, then the end of the run.
+# PROGRAM defaults to build/bin/glypher (make build); the script builds nothing itself. Each
+# screen is one `screen NAME SCRIPT [OPTIONS]` line below: the script's input, then a shot named
+# NAME, then the end of the run. A `both NAME SCRIPT` line makes NAME-en.png and NAME-de.png:
+# the same input once with English and once with German settings, each run in a program folder
+# of its own.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,3 +48,44 @@ screen() {
 # Path/Drive is the first title of the menu bar (columns 17..26); a click opens it.
 screen directory-list "$(printf 'click 1 20\nkey Enter\nkey Right\nkey Right')"
 screen drive-grid "$(printf 'click 1 20\nkey Down\nkey Enter')"
+
+# The settings of the two languages: a first start writes the defaults (English); the German
+# file differs in its language word (offset 12).
+mkdir -p "$work/settings"
+(cd "$work" && "$program" --headless --home "$work/settings" --drive C="$c" -FL >/dev/null)
+cp "$work/settings/GLYPHER4.INI" "$work/en.ini"
+cp "$work/en.ini" "$work/de.ini"
+printf '\002' | dd of="$work/de.ini" bs=1 seek=12 conv=notrunc status=none
+
+both() {
+    name=$1
+    input=$2
+    for lang in en de; do
+        rm -rf "$work/home-$lang"
+        mkdir -p "$work/home-$lang"
+        cp "$work/$lang.ini" "$work/home-$lang/GLYPHER4.INI"
+        printf 'wait 10\n%s\nshot %s-%s\n' "$input" "$name" "$lang" >"$work/script.txt"
+        (cd "$c/GEOWORKS" && "$program" --headless --clock 2026-12-22T10:30:00 \
+            --home "$work/home-$lang" --drive C="$c" --drive D="$d" --shots "$here" \
+            --script "$work/script.txt" >/dev/null)
+        # Create @DIRNAME.000 leaves a descriptor; the next run finds the folder as before.
+        rm -f "$c/GEOWORKS/@DIRNAME.000"
+        echo "docs/screens/$name-$lang.png"
+    done
+}
+
+# The settings file exists, so the program starts on the bar with no pull-down open. On the
+# bar, Right moves to the next title and Down opens its pull-down at the first item.
+both start ''
+# Icons without an icon list: most of its items are disabled.
+both pulldown "$(printf 'key Right\nkey Right\nkey Down')"
+# Folders/Files -> Create @DIRNAME.000 in C:\GEOWORKS, which has none: the OK box reports it.
+both okbox "$(printf 'key Right\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 5')"
+# Setup -> Change Glypher's Colors, the first entry one step darker, Esc: keep the colours?
+both yesno "$(printf 'key Left\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 10\nkey Enter\nwait 50\nkey Down\nkey Esc\nwait 10')"
+# Folders/Files -> Sort Options: the option dialog in radio mode.
+both options "$(printf 'key Right\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 5')"
+# F1: help page 1.
+both help "$(printf 'key F1\nwait 5')"
+# Esc twice ends the program; the shot comes during the closing screen's pause (text mode).
+both closing "$(printf 'key Esc\nkey Esc\nwait 10')"
