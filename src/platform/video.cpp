@@ -156,7 +156,7 @@ struct State {
         if (text()) {
             cells[static_cast<std::size_t>(row - 1) * text_columns + column - 1] = {
                 code, static_cast<std::uint8_t>(text_color & 31),
-                static_cast<std::uint8_t>(bk_color & 15)};
+                static_cast<std::uint8_t>(bk_color & 7)};
             return;
         }
         const std::uint8_t* g = video::glyph(code, frame.cell_height);
@@ -175,7 +175,7 @@ struct State {
                 for (int c = c1; c <= c2; ++c)
                     cells[static_cast<std::size_t>(r - 1) * text_columns + c - 1] = {
                         ' ', static_cast<std::uint8_t>(text_color & 31),
-                        static_cast<std::uint8_t>(bk_color & 15)};
+                        static_cast<std::uint8_t>(bk_color & 7)};
         } else {
             fill((c1 - 1) * frame.cell_width, (r1 - 1) * frame.cell_height,
                  c2 * frame.cell_width - 1, r2 * frame.cell_height - 1, bk_color);

@@ -142,8 +142,7 @@ void save_settings() {
 }
 
 // Runs the command that owns the chosen menu and item.
-void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row,
-              int16 pulldown_column) {
+void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
     if (m == 1 && i == 1) {
         PD_CLOSE();
@@ -255,6 +254,7 @@ int run_program(const std::vector<std::string>& args) {
         opt.help_open = false;
         running = true;
         if (!HLPCHECK()) {
+            HLPREJECT();
             shutdown(switches.unattended);
             return 0;
         }

@@ -48,9 +48,14 @@ void help_file_name(Text<132>& name) {
     name.put(end + 1, "GLYPHER4.HLP");
 }
 
+namespace {
+// A file that failed the check: its texts are not shown.
+bool rejected = false;
+} // namespace
+
 Text<384> HLPREC(int16 n) {
     Text<384> result;
-    if (!ensure_open()) {
+    if (rejected || !ensure_open()) {
         // Step 2: the open is tried again on the next fetch.
         result.assign(help_damaged_text);
         return result;
@@ -98,6 +103,11 @@ bool HLPCHECK() {
     char computed[9];
     std::snprintf(computed, sizeof computed, "%08X", static_cast<unsigned>(sum));
     return std::memcmp(computed, stored, 8) == 0;
+}
+
+void HLPREJECT() {
+    HLPCLOSE();
+    rejected = true;
 }
 
 void HLPCLOSE() {

@@ -31,7 +31,11 @@ Text<384> HLPREC(int16 n);
 // bytes 367..374 of record 1. Opens the file (through HLPREC) when it is not open yet.
 bool HLPCHECK();
 
-// Closes the file (the shutdown of); the next fetch opens it again.
+// A file that failed the check is not trusted: it is closed, and every later fetch gives the
+// replacement text "Help File Damaged/Besch\x84digt", so the closing screen tells the user.
+void HLPREJECT();
+
+// Closes the file (at the program's shutdown); the next fetch opens it again.
 void HLPCLOSE();
 
 // The help text box: shows help page N in a framed box below the menu bar, centred line by line,

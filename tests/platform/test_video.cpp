@@ -457,11 +457,12 @@ TEST_F(VideoTest, TextModeCellsWithColoursBlinkAndWindows) {
     expect_cell(1, 1, ' ', 7, 1);
     EXPECT_EQ(get_text_color(), 31);
 
+    // Text-mode backgrounds have three bits, as on a PC in its blink mode: 8 shows as 0.
     set_text_window(2, 2, 4, 10);
     set_bk_color(8);
     clear_screen(clear_window);
-    expect_cell(2, 2, ' ', 0, 8);
-    expect_cell(4, 10, ' ', 0, 8);
+    expect_cell(2, 2, ' ', 0, 0);
+    expect_cell(4, 10, ' ', 0, 0);
     expect_cell(5, 10, ' ', 0, 1);
     set_bk_color(4);
     set_text_color(14);
@@ -469,7 +470,7 @@ TEST_F(VideoTest, TextModeCellsWithColoursBlinkAndWindows) {
     set_text_position(3, 1);
     out_text("second");
     scroll_text_window_up();
-    expect_cell(2, 2, ' ', 0, 8);
+    expect_cell(2, 2, ' ', 0, 0);
     expect_cell(3, 2, 's', 14, 4);
     expect_cell(4, 2, ' ', 0, 4);
     expect_cell(13, 39, 'N', 15, 1); // outside the window

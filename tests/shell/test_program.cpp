@@ -441,6 +441,12 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     EXPECT_TRUE(reads(r.screens[0], 6, "\xE2\x94\x8C"));
     EXPECT_EQ(swap_files(), std::vector<std::string>{}); // the check comes before them
     EXPECT_EQ(settings_bytes(), default_settings());
+    // The texts of a file that failed its check are not shown: the closing screen says what
+    // is wrong.
+    Screen damaged = final_screen(r.out);
+    ASSERT_EQ(damaged.size(), 25u) << r.out;
+    EXPECT_TRUE(reads(damaged, 12, "Help File Damaged/Beschädigt")) << row(damaged, 12);
+    EXPECT_FALSE(e2e::shows(damaged, closing_title()));
 
     // A help file that cannot be read at all: the closing screen shows the replacement text
     // wherever it shows a text.
