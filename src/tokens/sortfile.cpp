@@ -1,0 +1,288 @@
+// SORTFILE: the keys of all entries are loaded once, an index array is sorted in memory (a
+// merge sort, stable, that polls the input between steps so that Esc stays heard), and the swap
+// file is rewritten in two linear passes.
+#include "tokens/sortfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "common/records.h"
+#include "platform/platform.h"
+#include "tokens/swap.h"
+#include "ui/helpfile.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+// Which comparison the sort makes.
+enum class Key { none, geos_name, dos_name, dos_date, icon, icon_name, icon_id };
+
+Key file_key() {
+    if (opt.sort_by_geos_name) return Key::geos_name;
+    if (opt.sort_by_dos_name) return Key::dos_name;
+    if (opt.sort_by_dos_date) return Key::dos_date;
+    if (opt.sort_by_icon) return Key::icon;
+    return Key::none;
+}
+
+// The work arrays of one call, freed on every way out.
+struct Work {
+    int32* index = nullptr;     // P: entry numbers 0 .. N - 1 in their sorted order
+    int32* spare = nullptr;     // the merge sort's second index array
+    char* texts = nullptr;      // K: N keys of 32 characters
+    int16* numbers = nullptr;   // M: N key numbers
+    FileEntry* files = nullptr; // the records themselves, for the rewrite
+    IconId* icons = nullptr;
+    ~Work() {
+        delete[] index;
+        delete[] spare;
+        delete[] texts;
+        delete[] numbers;
+        delete[] files;
+        delete[] icons;
+    }
+};
+
+constexpr std::size_t key_width = 32;
+
+void no_memory(int16 code, int32 n) {
+    Text<5> count;
+    FMT_I5(n, count);
+    std::string first = "SORTFILE Error";
+    first += "    1";
+    first += " @";
+    first += std::to_string(code);
+    first += " allocating ";
+    first += "memory for";
+    first += std::string(count.view());
+    first += " items!";
+    Text<78> lines[2];
+    lines[0].assign(first);
+    lines[1].assign("Program aborting!");
+    const int16 column = static_cast<int16>((scr.text_columns - lines[0].trimmed()) / 2);
+    MSGBOX0(13, column, 2, lines, 1);
+}
+
+// Esc or a right-button release since the last poll.
+bool cancel_requested() {
+    // A sort neither draws nor reads files between its polls: it is busy, not idle.
+    plat::note_activity();
+    int16 code = -1, kind = -1;
+    GET_EVENT(code, kind);
+    return (kind == 1 && code == menu.keys.esc) || scr.right_releases > 0;
+}
+
+// The notice of an icon sort, built of parts joined by one blank.
+std::string icon_notice(int32 n) {
+    Text<5> count;
+    FMT_I5(n, count);
+    const std::string number(count.trim());
+    const bool german = nums.language == 2;
+    if (opt.sort_icons_by_name) {
+        if (german)
+            return number + " Icons werden nach Name" +
+                   (opt.sort_icons_by_id ? " & ID Nummer" : "") + " sortiert";
+        return "Sorting " + number + " Icons by Name" +
+               (opt.sort_icons_by_id ? " & ID Number" : "");
+    }
+    if (german) return number + " Icons werden nach ID Nummer sortiert";
+    return "Sorting " + number + " Icons by ID Number";
+}
+
+} // namespace
+
+void SORTFILE(int16 kind, int16& status) {
+    status = 0;
+    Text<78> title;
+    title.assign(HLPREC(109).view());
+
+    Key key = Key::none;
+    int32 n = 0;
+    if (kind == 1) {
+        key = file_key();
+        n = nums.file_count;
+        if (key == Key::none || n < 1) return;
+    } else if (kind == 2) {
+        if (opt.sort_icons_by_name)
+            key = Key::icon_name;
+        else if (opt.sort_icons_by_id)
+            key = Key::icon_id;
+        else
+            return;
+        n = std::max<int32>(nums.icon_count, 0);
+    } else {
+        status = swap::bad_kind;
+        return;
+    }
+
+    const int16 progress_row = static_cast<int16>(scr.text_rows / 2 + 4);
+    const std::string_view progress_title = title.trim();
+    double fraction = 0;
+    PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color, 21,
+             progress_draw, 0, fraction);
+
+    // The notice of an icon sort; erased on the way out.
+    const int16 notice_row = static_cast<int16>(scr.text_rows / 2);
+    const int16 notice_offset = static_cast<int16>(3 * scr.column_width / 4);
+    int16 notice_first = 0, notice_last = -1;
+    auto finish = [&] {
+        PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color,
+                 21, progress_erase, 0, fraction);
+        if (notice_last >= notice_first)
+            FILL_BOX(notice_row, notice_row, notice_first, notice_last, notice_offset, 3,
+                     scr.text_background_color);
+    };
+
+    Work w;
+    const std::size_t count = static_cast<std::size_t>(n);
+    int16 failed = 0;
+    if (!(w.index = new (std::nothrow) int32[count + 1]) ||
+        !(w.spare = new (std::nothrow) int32[count + 1]))
+        failed = sortfile::code_index;
+    else if (!(w.texts = new (std::nothrow) char[count * key_width + 1]))
+        failed = sortfile::code_texts;
+    else if (!(w.numbers = new (std::nothrow) int16[count + 1]))
+        failed = sortfile::code_numbers;
+    else if (kind == 1 ? !(w.files = new (std::nothrow) FileEntry[count + 1])
+                       : !(w.icons = new (std::nothrow) IconId[count + 1]))
+        failed = sortfile::code_records;
+    if (failed != 0) {
+        no_memory(failed, n);
+        status = sortfile::no_memory;
+        finish();
+        return;
+    }
+
+    if (kind == 2) {
+        const std::string text = icon_notice(n);
+        const int16 length = static_cast<int16>(std::max<std::size_t>(text.size(), 1));
+        notice_first = static_cast<int16>((scr.text_columns - length) / 2 + 1);
+        notice_last = static_cast<int16>(notice_first + length - 1);
+        DRW_FRAM(notice_row, notice_row, notice_first, notice_last, notice_offset, 3);
+        PUTTEXT(notice_row, notice_first, scr.message_color, text);
+    }
+
+    // Keys and records. A record that cannot be read ends the sort before anything is written:
+    // rewriting the list with a stale record in its place would lose an entry.
+    std::memset(w.texts, 0, count * key_width);
+    std::memset(w.numbers, 0, count * sizeof(int16));
+    for (std::size_t i = 0; i < count; ++i) {
+        w.index[i] = static_cast<int32>(i);
+        SWAP_IO(kind, swap::op_read, static_cast<int16>(i + 1), status);
+        if (status != 0) {
+            finish();
+            return;
+        }
+        char* text = w.texts + i * key_width;
+        if (kind == 1) {
+            const FileEntry& e = strs.current_file;
+            w.files[i] = e;
+            switch (key) {
+            case Key::geos_name: std::memcpy(text, e.long_name.c, 32); break;
+            case Key::dos_name: std::memcpy(text, e.dos_name.c, 12); break;
+            case Key::dos_date: w.numbers[i] = static_cast<int16>(e.dos_date); break;
+            default:
+                std::memcpy(text, e.token.token, 4);
+                w.numbers[i] = e.token.manufacturer;
+                break;
+            }
+        } else {
+            w.icons[i] = strs.current_icon;
+            std::memcpy(text, strs.current_icon.token, 4);
+            w.numbers[i] = strs.current_icon.manufacturer;
+        }
+    }
+
+    // a must come before b. Texts compare byte-wise as unsigned codes.
+    const std::size_t length = key == Key::geos_name  ? 32
+                               : key == Key::dos_name ? 12
+                               : key == Key::dos_date ? 0
+                                                      : 4;
+    const bool id_second = key == Key::icon || (key == Key::icon_name && opt.sort_icons_by_id);
+    auto before = [&](int32 a, int32 b) {
+        if (key == Key::dos_date) // newest first: the date word read as unsigned
+            return static_cast<uint16_t>(w.numbers[a]) > static_cast<uint16_t>(w.numbers[b]);
+        if (key == Key::icon_id) return w.numbers[a] < w.numbers[b];
+        int c = std::memcmp(w.texts + static_cast<std::size_t>(a) * key_width,
+                            w.texts + static_cast<std::size_t>(b) * key_width, length);
+        if (c != 0) return c < 0;
+        return id_second && w.numbers[a] < w.numbers[b];
+    };
+
+    // Bottom-up merge sort of the index array; the input is polled every `poll_every` entries
+    // merged (and once before the first), the progress bar follows the merged entries.
+    constexpr int32 poll_every = 64;
+    int32 levels = 0;
+    for (int32 width = 1; width < n; width *= 2) ++levels;
+    const int32 total = std::max<int32>(levels * n, 1);
+    int32 done = 0, until_poll = 0;
+    int32* from = w.index;
+    int32* to = w.spare;
+    if (n > 1 && cancel_requested()) {
+        status = status::cancelled;
+        finish();
+        return;
+    }
+    for (int32 width = 1; width < n; width *= 2) {
+        for (int32 low = 0; low < n; low += 2 * width) {
+            const int32 mid = std::min(low + width, n), high = std::min(low + 2 * width, n);
+            int32 a = low, b = mid, out = low;
+            while (a < mid && b < high)
+                to[out++] = before(from[b], from[a]) ? from[b++] : from[a++];
+            while (a < mid) to[out++] = from[a++];
+            while (b < high) to[out++] = from[b++];
+            done += high - low;
+            until_poll -= high - low;
+            if (until_poll <= 0) {
+                until_poll = poll_every;
+                if (cancel_requested()) {
+                    status = status::cancelled;
+                    finish();
+                    return;
+                }
+                PROGRESS(progress_row, progress_title, scr.text_highlight_color,
+                         scr.top_left_line_color, 21, done, total, fraction);
+            }
+        }
+        std::swap(from, to);
+    }
+    PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color, 21,
+             total, total, fraction);
+
+    // The old order goes into records N + 1 .. 2N (while those numbers fit a record number),
+    // then the sorted one into 1 .. N. A failed copy ends the sort with the list untouched; a
+    // failed rewrite puts the old order back.
+    auto put = [&](std::size_t entry, int16 record, int16& s) {
+        if (kind == 1)
+            strs.current_file = w.files[entry];
+        else
+            strs.current_icon = w.icons[entry];
+        SWAP_IO(kind, swap::op_write, record, s);
+    };
+    if (2 * n <= std::numeric_limits<int16>::max()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            put(i, static_cast<int16>(n + static_cast<int32>(i) + 1), status);
+            if (status != 0) {
+                finish();
+                return;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        put(static_cast<std::size_t>(from[i]), static_cast<int16>(i + 1), status);
+        if (status != 0) {
+            int16 ignored = 0;
+            for (std::size_t k = 0; k <= i; ++k) put(k, static_cast<int16>(k + 1), ignored);
+            finish();
+            return;
+        }
+    }
+    if (kind == 1)
+        opt.file_list_sorted = true;
+    else
+        opt.icons_sorted = true;
+    finish();
+}
