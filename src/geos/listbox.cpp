@@ -8,6 +8,7 @@
 
 #include "common/records.h"
 #include "geos/dirname.h"
+#include "geos/fileinfo.h"
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
 #include "geos/toglsel.h"
@@ -523,7 +524,7 @@ void search(Box& b, bool repeat) {
 // where it applies (kinds 1 and 2 with a file list).
 void file_info(Box& b) {
     if (b.g.kind == 4 || nums.file_count <= 0) return;
-    BEEP();
+    if (const bool again = LISTINFO(b.g.kind, b.cursor); !after_window(b) && again) redraw(b);
 }
 
 // F10 in the directory list: a folder descriptor for the folder under the cursor, or for the

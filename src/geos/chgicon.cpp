@@ -1,0 +1,334 @@
+// Changing the icon of the marked files (CHGICON), its notes rule and its change note.
+#include "geos/chgicon.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geos/geosfile.h"
+#include "geos/statline.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "tokens/swap.h"
+#include "ui/boxes.h"
+#include "ui/helpfile.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace files = plat::files;
+
+bool german() {
+    return nums.language == 2;
+}
+
+bool all_nul(const char* p, int n) {
+    return std::all_of(p, p + n, [](char c) { return c == '\0'; });
+}
+
+// The icon as the change note shows it: a blank and the four characters, or "<NUL>".
+std::string note_token(const IconId& icon) {
+    if (all_nul(icon.token, 4)) return "<NUL>";
+    return " " + std::string(icon.token, 4);
+}
+
+std::string left_number(int16 value) {
+    Text<5> t;
+    LEFTNUM5(value, t);
+    return std::string(t.view());
+}
+
+// Right-aligned in 5 columns.
+std::string right_number(int32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%5d", static_cast<int>(value));
+    return text;
+}
+
+// Token characters for the screen: NUL shows as a blank.
+std::string shown_token(const IconId& icon) {
+    std::string s(icon.token, 4);
+    std::replace(s.begin(), s.end(), '\0', ' ');
+    return s;
+}
+
+std::string folder_path(const FileEntry& f) {
+    Text<128> folder = f.folder;
+    folder.nul_to_blank();
+    std::string path(folder.trim());
+    if (path.empty() || path.back() != '\\') path += '\\';
+    Text<12> name = f.dos_name;
+    name.nul_to_blank();
+    path += name.trim();
+    return path;
+}
+
+// ---------------------------------------------------------------------------- progress window
+
+struct Progress {
+    bool open = false;
+    int16 top = 0, bottom = 0, left = 0, right = 0, offset = 0, width = 0;
+    plat::ImageBuffer image;
+    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+void open_progress(Progress& p, const IconId& icon) {
+    p.left = static_cast<int16>(scr.work_first_column + 1);
+    p.right = static_cast<int16>(scr.work_last_column - 1);
+    const int room = scr.work_last_row - scr.work_first_row + 1;
+    const int height = std::min(1 + std::max<int>(nums.selected_count, 1), room);
+    p.top = static_cast<int16>(scr.work_first_row + (room - height) / 2);
+    p.bottom = static_cast<int16>(p.top + height - 1);
+    p.offset = static_cast<int16>(scr.menu_border_offset + scr.menu_text_highlight_offset +
+                                  scr.menu_text_highlight_width);
+    p.width = scr.menu_border_width;
+
+    // The pixels under the window come back when it goes; without memory for them the window
+    // is erased instead.
+    CELL2PIX(p.top, p.bottom, p.left, p.right, static_cast<int16>(p.offset + p.width), p.y1, p.y2,
+             p.x1, p.x2);
+    int16 status = 0;
+    p.image = plat::alloc_image(plat::image_size(p.x1, p.y1, p.x2, p.y2), status);
+    if (p.image) {
+        MOUSE_HIDE();
+        plat::get_image(p.x1, p.y1, p.x2, p.y2, p.image.data());
+        MOUSE_SHOW();
+    }
+    DRW_BOX(p.top, p.bottom, p.left, p.right, p.offset, p.width);
+
+    std::string title = german() ? "\x8E"
+                                   "ndere jetzt"
+                                 : "Changing";
+    title += right_number(nums.selected_count);
+    title += ' ';
+    title += german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    title += " \"" + shown_token(icon) + ",";
+    const std::string id = left_number(icon.manufacturer);
+    title += id.substr(0, id.find_last_not_of(' ') + 1);
+    title += '"';
+    const int w = p.right - p.left + 1;
+    if (static_cast<int>(title.size()) > w) title.resize(static_cast<std::size_t>(w));
+    PUTTEXT(p.top, static_cast<int16>(p.left + (w - static_cast<int>(title.size())) / 2),
+            scr.text_highlight_color, title);
+    // The groove under the title.
+    MOUSE_HIDE();
+    SEPLINE(p.top, p.left, p.right, p.offset, p.offset, static_cast<int16>(scr.row_height - 2),
+            scr.bottom_right_line_color);
+    SEPLINE(p.top, p.left, p.right, p.offset, p.offset, static_cast<int16>(scr.row_height - 1),
+            scr.top_left_line_color);
+    MOUSE_SHOW();
+    p.open = true;
+}
+
+// Scrolls the rows under the title up by one and writes the path into the last row.
+void show_path(const Progress& p, const std::string& path) {
+    if (!p.open || p.bottom <= p.top) return;
+    const int w = p.right - p.left + 1;
+    std::string shown = path;
+    if (static_cast<int>(shown.size()) > w)
+        shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
+    int16 r1, c1, r2, c2;
+    plat::get_text_window(r1, c1, r2, c2);
+    MOUSE_HIDE();
+    plat::set_text_window(static_cast<int16>(p.top + 1), p.left, p.bottom, p.right);
+    plat::scroll_text_window_up();
+    plat::set_text_window(r1, c1, r2, c2);
+    MOUSE_SHOW();
+    PUTTEXT(p.bottom, p.left, scr.text_foreground_color,
+            shown.substr(0, static_cast<std::size_t>(w)));
+}
+
+void close_progress(Progress& p) {
+    if (!p.open) return;
+    MOUSE_HIDE();
+    if (p.image) {
+        plat::put_image(p.x1, p.y1, p.image.data(), plat::put_copy);
+    } else {
+        int16 previous = plat::set_color(scr.text_background_color);
+        plat::rectangle(true, p.x1, p.y1, p.x2, p.y2);
+        plat::set_color(previous);
+    }
+    MOUSE_SHOW();
+    p.image = {};
+    p.open = false;
+}
+
+// ---------------------------------------------------------------------------- messages
+
+// "Error  6416 during open." under the path (its last 75 characters).
+void report(const std::string& path, int16 code, const char* english, const char* deutsch) {
+    Text<132> lines[2];
+    lines[0] = path.size() > 75 ? path.substr(path.size() - 75) : path;
+    std::string line = german() ? "Fehler " : "Error ";
+    line += right_number(code);
+    line += german() ? " beim " : " during ";
+    line += german() ? deutsch : english;
+    line += '.';
+    lines[1] = line;
+    const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
+    OKBOX(static_cast<int16>(scr.text_rows / 2), static_cast<int16>((scr.text_columns - w) / 2), 2,
+          lines, 1);
+}
+
+void report_swap(int16 status) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
+    Text<132> line[1];
+    line[0] = std::string("CHGICON: ") + (german() ? "Fehler" : "Error") + number +
+              (german() ? " in der SwapDatei" : " in SwapFile");
+    OKBOX(static_cast<int16>(scr.text_rows / 2),
+          static_cast<int16>((scr.text_columns - static_cast<int>(line[0].trimmed())) / 2), 1, line,
+          1);
+}
+
+// Until a key or a click arrives.
+void wait_for_user() {
+    for (;;) {
+        int16 code = -1, kind = -1;
+        GET_EVENT(code, kind);
+        if (code >= 0) return;
+        if (!ui.left_down && scr.left_releases >= 1) return;
+        if (!ui.right_down && scr.right_releases >= 1) return;
+        int16 status = 0;
+        WAIT_FOR(2, 0, status);
+    }
+}
+
+// ---------------------------------------------------------------------------- one file
+
+enum class Step { changed, open_failed, read_failed, write_failed };
+
+// Rewrites the header of one file; code holds the failing status.
+Step change_file(const std::string& path, const IconId& icon, const char* note_template, int16 year,
+                 Progress& progress, int16& code) {
+    files::File f;
+    code = files::open_existing(f, path, geos_header::size, files::read_write);
+    if (code != 0) {
+        files::close(f);
+        return Step::open_failed;
+    }
+    if (!progress.open) open_progress(progress, icon);
+
+    unsigned char original[geos_header::size];
+    code = files::read_record(f, 1, original);
+    if (code != 0) {
+        files::close(f);
+        return Step::read_failed;
+    }
+    unsigned char header[geos_header::size];
+    std::memcpy(header, original, sizeof header);
+    IconId old_icon;
+    std::memcpy(old_icon.token, header + geos_header::token, 4);
+    old_icon.manufacturer = static_cast<int16>(header[geos_header::manufacturer] |
+                                               header[geos_header::manufacturer + 1] << 8);
+    std::memcpy(header + geos_header::token, icon.token, 4);
+    const auto id = static_cast<uint16_t>(icon.manufacturer);
+    header[geos_header::manufacturer] = static_cast<unsigned char>(id & 0xFF);
+    header[geos_header::manufacturer + 1] = static_cast<unsigned char>(id >> 8);
+    char* notes = reinterpret_cast<char*>(header + geos_header::notes);
+    if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
+
+    code = files::write_record(f, 1, header);
+    if (code != 0) {
+        // A write that stopped part way must not leave a header that is half old, half new:
+        // the bytes as read go back (over the part that was written).
+        files::write_record(f, 1, original);
+        files::close(f);
+        return Step::write_failed;
+    }
+    files::close(f);
+    return Step::changed;
+}
+
+} // namespace
+
+bool CHGNOTES(const char* notes, const char* note_template) {
+    if (all_nul(notes, 22)) return true;
+    if (std::memcmp(notes, "@DIRNAME Folder created by", 26) == 0) return true;
+    return std::memcmp(notes, note_template, 22) == 0;
+}
+
+void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& new_icon, int16 year,
+             char* notes) {
+    std::memcpy(notes, note_template, geos_header::notes_length);
+    auto put = [&](int at, const std::string& s) {
+        std::memcpy(notes + at, s.data(), std::min<std::size_t>(s.size(), 5));
+    };
+    put(chgicon::old_token, note_token(old_icon));
+    put(chgicon::old_manufacturer, left_number(old_icon.manufacturer));
+    put(chgicon::new_token, note_token(new_icon));
+    put(chgicon::new_manufacturer, left_number(new_icon.manufacturer));
+    const int y = ((year % 100) + 100) % 100;
+    notes[chgicon::year] = static_cast<char>('0' + y / 10);
+    notes[chgicon::year + 1] = static_cast<char>('0' + y % 10);
+}
+
+void CHGICON() {
+    // 1. The note template, as the text file holds it.
+    const Text<384> record = HLPREC(chgicon::template_record);
+    char note_template[geos_header::notes_length];
+    std::memcpy(note_template, record.c, sizeof note_template);
+    const IconId icon = strs.selected_icon;
+
+    // 2. The question.
+    std::string question = german() ? "\x8E"
+                                      "ndere"
+                                    : "Change";
+    question += right_number(nums.selected_count);
+    question += ' ';
+    question += german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
+    int16 answer = -1;
+    YNBOX(static_cast<int16>(scr.text_rows / 2),
+          static_cast<int16>((scr.text_columns - static_cast<int>(question.size())) / 2),
+          scr.text_foreground_color, scr.text_background_color, question, 0, answer);
+    if (answer != 1 || MENU_HIT() > 0) return;
+
+    int16 year = 0, month = 0, day = 0;
+    plat::get_date(year, month, day);
+
+    // 3. The marked entries, one by one.
+    Progress progress;
+    bool changed = false;
+    for (int16 n = 1; n <= nums.file_count; ++n) {
+        int16 status = 0;
+        SWAP_IO(1, swap::op_read, n, status);
+        if (status != 0) {
+            close_progress(progress);
+            report_swap(status);
+            return;
+        }
+        if (!strs.current_file.selected) continue;
+        const std::string path = folder_path(strs.current_file);
+        int16 code = 0;
+        const Step step = change_file(path, icon, note_template, year, progress, code);
+        if (step != Step::changed) {
+            close_progress(progress);
+            if (step == Step::open_failed)
+                report(path, code, "open",
+                       "\x94"
+                       "ffnen");
+            if (step == Step::read_failed) report(path, code, "read", "lesen");
+            if (step == Step::write_failed) report(path, code, "write", "schreiben");
+            return;
+        }
+        changed = true;
+        show_path(progress, path);
+    }
+
+    // 4. The result.
+    if (!changed) {
+        close_progress(progress);
+        return;
+    }
+    Text<75> done;
+    done.assign(HLPREC(chgicon::done_record).sub(1, 75));
+    const std::size_t length = done.trimmed();
+    std::string line((75 - length) / 2, ' ');
+    line.append(done.c, length);
+    STATLINE(line);
+    BEEP();
+    wait_for_user();
+    close_progress(progress);
+}

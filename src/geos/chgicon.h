@@ -1,0 +1,33 @@
+// Changing the icon of the marked files: "Change Icon in File(s)" of the Icons menu.
+//
+// CHGICON writes strs.selected_icon into the header of every marked entry of the file list
+// (swap file kind 1): the 256-byte header is read, its token (offsets 56..61) replaced, the
+// user notes renewed when they are empty, a folder descriptor's creation note or a change note
+// of this command (text record 114 is the template), and the 256 bytes are written back in
+// place. Nothing else of the file is touched. The list records keep the token read when the
+// list was built.
+#pragma once
+
+#include "common/records.h"
+#include "common/status.h"
+
+namespace chgicon {
+// Where the change note puts its fields (0-based within the 100 bytes of the notes).
+constexpr int old_token = 23, old_manufacturer = 29, new_token = 38, new_manufacturer = 44,
+              year = 72;
+constexpr int template_record = 114, done_record = 62;
+} // namespace chgicon
+
+// The command: asks with a Yes/No box, then changes the marked files one by one with a
+// progress window; the first failure is reported and ends it. A header whose write fails is
+// written back as it was read.
+void CHGICON();
+
+// The notes rule: true when the 100 bytes of user notes may be replaced by a change note
+// (no notes, a folder descriptor's creation note, or a note that begins like the template).
+bool CHGNOTES(const char* notes, const char* note_template);
+
+// The change note: the 100-byte template with the old and the new icon and the last two digits
+// of the year put in at their places.
+void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& new_icon, int16 year,
+             char* notes);
