@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/records.h"
-#include "geos/chgicon.h"
 #include "geos/chgpath.h"
 #include "geos/dirname.h"
 #include "geos/geosfile.h"
@@ -17,6 +16,7 @@
 #include "settings/optdlg.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "tokens/iconpix.h"
 #include "tokens/swap.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
@@ -163,12 +163,15 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
         SORTOPTS(1);
     } else if (m == 2 && i == 4) {
         TYPEOPTS();
-    } else if (m == 3 && i == 2) {
-        CHGICON();
-        reopen_pulldown = true;
     } else if (m == 3 && i == 4) {
         TDB_OPTS(highlight_row);
         reopen_pulldown = true;
+    } else if (m == 3 && i == 8) {
+        ICON_PIX();
+    } else if (m == 4 && i == 3) {
+        int16 result = 0;
+        PIX_PARM(result);
+        if (result == 1) reopen_pulldown = true;
     } else if (m == 4 && i == 1) {
         LANGSWAP();
         PD_CLOSE();

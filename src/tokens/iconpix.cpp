@@ -1,0 +1,493 @@
+// ICON_PIX, PIX_PARM, MAKE_DIR, TXT2INT and the names of picture files and folders.
+#include "tokens/iconpix.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geos/dirname.h"
+#include "geos/findfile.h"
+#include "geos/geosfile.h"
+#include "geos/statline.h"
+#include "platform/dosfs.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "tokens/swap.h"
+#include "ui/boxes.h"
+#include "ui/helpfile.h"
+#include "ui/lineinput.h"
+#include "ui/menus.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+bool german() {
+    return nums.language == 2;
+}
+
+void put16(unsigned char* header, int offset, int value) {
+    header[offset] = static_cast<unsigned char>(value & 0xFF);
+    header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+std::string text_of(const Text<384>& record, std::size_t length) {
+    return std::string(record.view().substr(0, length));
+}
+
+// A one-line message box in the middle of the screen, with the bell.
+void message(std::string_view text, int16 row) {
+    Text<132> line[1];
+    line[0] = text;
+    const int16 column =
+        static_cast<int16>((scr.text_columns - static_cast<int16>(line[0].trimmed())) / 2);
+    OKBOX(row, std::max<int16>(column, 1), 1, line, 1);
+}
+
+// "Error     e! File "path"": a picture file (or folder) that could not be made.
+void report(int16 code, std::string_view what, std::string path, int16 row) {
+    const std::size_t room = static_cast<std::size_t>(std::max<int>(scr.text_columns - 24, 1));
+    if (path.size() > room) path.resize(room);
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
+    std::string text = german() ? "Fehler" : "Error";
+    text += number;
+    text += "! ";
+    text += what;
+    text += " \"" + path + "\"";
+    message(text, row);
+}
+
+// The time the clock shows (its digits when it is on), and the day of the date text.
+void stem_now(Text<6>& stem) {
+    CLOCK();
+    int16 year, month, day;
+    plat::get_date(year, month, day);
+    char digits[8] = {mtext.date_text.at1(1), mtext.date_text.at1(2), 0};
+    const bool date_ok = digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' &&
+                         digits[1] <= '9' && menu.shown_date[0] != 255;
+    if (date_ok)
+        day = static_cast<int16>((digits[0] - '0') * 10 + (digits[1] - '0'));
+    else
+        std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(day % 100 + 100) % 100);
+
+    // Without a running clock the shown digits are stale or "nothing drawn" (255); every run
+    // would then get the same stem, so the time is read.
+    bool shown = ui.clock_on;
+    for (uint8 d : menu.shown_clock) shown = shown && d <= 9;
+    int16 hour, minute, second, hundredths;
+    if (shown) {
+        hour = static_cast<int16>(menu.shown_clock[0] * 10 + menu.shown_clock[1]);
+        minute = static_cast<int16>(menu.shown_clock[2] * 10 + menu.shown_clock[3]);
+        second = static_cast<int16>(menu.shown_clock[4] * 10 + menu.shown_clock[5]);
+    } else {
+        plat::get_time(hour, minute, second, hundredths);
+    }
+    PIX_STEM(std::string_view(digits, 2), hour, minute, second, day, stem);
+}
+
+// The parts of the header that are the same for every picture.
+void prepare_header(unsigned char* header, int16 major, int16 minor) {
+    std::memset(header, 0, geos_header::size);
+    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
+    std::memcpy(header, signature, 4);
+    header[geos_header::long_name + 4] = ',';
+    put16(header, geos_header::file_type, 2);
+    put16(header, geos_header::release, major);
+    put16(header, geos_header::release + 2, minor);
+    put16(header, geos_header::release + 4, major);
+    put16(header, geos_header::release + 6, minor);
+    put16(header, 52, 3);
+    std::memcpy(header + geos_header::creator, picture_creator, 4);
+
+    int16 year, month, day;
+    plat::get_date(year, month, day);
+    char notes[128];
+    std::snprintf(notes, sizeof notes,
+                  german() ? "Glypher %s IconBild, (C) 1996-%02d die Glypher-Autoren"
+                           : "Glypher %s icon picture, (C) 1996-%02d the Glypher authors",
+                  mtext.program_version.str().c_str(), static_cast<int>(year % 100));
+    std::memcpy(header + geos_header::notes, notes, std::min<std::size_t>(std::strlen(notes), 99));
+}
+
+// The fields of one icon: long name, token, manufacturer, creation date and time.
+void icon_header(unsigned char* header, const IconId& icon, int16 counter) {
+    unsigned char* name = header + geos_header::long_name;
+    std::memcpy(name, icon.token, 4);
+    std::memset(name + 5, 0, geos_header::long_name_length - 5);
+    Text<5> digits;
+    FMT_I5(icon.manufacturer, digits);
+    std::string rest = digits.str();
+    if (counter > 0) {
+        char number[8];
+        std::snprintf(number, sizeof number, " -%03d", static_cast<int>(counter % 1000));
+        rest += number;
+    }
+    std::memcpy(name + 5, rest.data(), rest.size());
+
+    std::memcpy(header + geos_header::token, icon.token, 4);
+    put16(header, geos_header::manufacturer, icon.manufacturer);
+
+    int16 year, month, day, hour, minute, second, hundredths;
+    plat::get_date(year, month, day);
+    plat::get_time(hour, minute, second, hundredths);
+    uint16_t time, date;
+    PACKDT(hour, minute, second, day, month, static_cast<int16>(year - 1900), time, date);
+    put16(header, geos_header::created_date, date);
+    put16(header, geos_header::created_time, time);
+}
+
+// True when the DOS path names an existing folder.
+bool is_folder(const std::string& path) {
+    plat::dos::FindData dta;
+    const int16 found = plat::dos::find_first(path, plat::dos::attr_directory, dta);
+    return found == 0 && (dta.attributes & plat::dos::attr_directory) != 0;
+}
+
+// The path line above the progress box, and the progress box.
+struct Display {
+    int16 q = 0;
+    bool progress = false;
+    std::string shown;
+    double fraction = 0;
+
+    void open_progress(const std::string& title) {
+        if (progress) close_progress();
+        fraction = 0;
+        PROGRESS(q, title, scr.text_foreground_color, scr.text_highlight_color, 41, progress_draw,
+                 0, fraction);
+        progress = true;
+    }
+    void close_progress() {
+        if (!progress) return;
+        PROGRESS(q, "", scr.text_foreground_color, scr.text_highlight_color, 41, progress_erase, 0,
+                 fraction);
+        progress = false;
+    }
+    void show_path(const std::string& path, int16 color) {
+        std::string line = path.substr(0, static_cast<std::size_t>(scr.text_columns));
+        const int16 column =
+            static_cast<int16>((scr.text_columns - static_cast<int16>(line.size())) / 2 + 1);
+        PUTTEXT(static_cast<int16>(q - 4), column, color, line);
+        MOUSE_SHOW();
+    }
+    void path(const std::string& p) {
+        if (!shown.empty() && shown.size() != p.size()) show_path(shown, scr.text_background_color);
+        shown = p;
+        show_path(shown, scr.text_foreground_color);
+    }
+    void finish() {
+        if (!shown.empty()) show_path(shown, scr.text_background_color);
+        shown.clear();
+        close_progress();
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------- names
+
+void PIX_STEM(std::string_view day_digits, int16 hour, int16 minute, int16 second, int16 day,
+              Text<6>& stem) {
+    const int32 seconds = static_cast<int32>(hour) * 3600 + minute * 60 + second;
+    const unsigned value = static_cast<unsigned>(seconds * day) & 0xFFFFu;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", value);
+    stem.blank();
+    stem.put(1, day_digits.substr(0, 2));
+    stem.put(3, hex);
+    for (char& c : stem.c)
+        if (c == ' ') c = '0';
+}
+
+void PIX_NAME(const IconId& icon, int16 counter, Text<12>& name) {
+    char base[16];
+    for (int i = 0; i < 4; ++i) {
+        const char c = icon.token[i];
+        const bool kept =
+            (c >= '0' && c <= '9') || c == '@' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        base[i] = kept ? c : '_';
+    }
+    std::snprintf(base + 4, sizeof base - 4, "%04X.%03d",
+                  static_cast<unsigned>(static_cast<uint16_t>(icon.manufacturer)),
+                  static_cast<int>(counter));
+    name = std::string_view(base);
+}
+
+int16 TXT2INT(std::string_view text) {
+    constexpr int16 invalid = 3840;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 5) return invalid;
+    int32 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return invalid;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 32767) return invalid;
+    return static_cast<int16>(negative ? -value : value);
+}
+
+// ---------------------------------------------------------------------------- MAKE_DIR
+
+void MAKE_DIR(Text<12>& name, int16 folder_number, std::string_view parent, int16& status) {
+    if (folder_number < 0 || folder_number > 99) folder_number = 0;
+    char number[4];
+    std::snprintf(number, sizeof number, "%02d", static_cast<int>(folder_number));
+    name.put(7, number);
+    name.put(9, "    ");
+    // The DOS view makes the folder itself; no command line goes to a shell.
+    status = plat::dos::make_dir(std::string(parent) + std::string(name.sub(1, 8)));
+}
+
+// ---------------------------------------------------------------------------- ICON_PIX
+
+void ICON_PIX() {
+    // 1. Folders of P pictures; at most 99 folders.
+    int16 per_folder = nums.icons_per_folder;
+    const int16 needed = static_cast<int16>((nums.icon_count - 1) / 99 + 1);
+    if (needed > per_folder) per_folder = needed;
+
+    // 2.
+    Display display;
+    display.q = static_cast<int16>((scr.text_rows / 4) * 3);
+    int32 fill = 32000;
+    int16 folder_number = 0;
+    Text<6> stem;
+    stem_now(stem);
+    Text<12> folder;
+    folder.blank();
+
+    // 3.
+    int16 major, minor;
+    VERSNUM(mtext.program_version.view(), major, minor);
+    unsigned char header[geos_header::size];
+    prepare_header(header, major, minor);
+
+    // 4. The range.
+    const int16 ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
+    auto ask = [&](const std::string& question, int16& answer) {
+        const int16 column =
+            static_cast<int16>((scr.text_columns - static_cast<int16>(question.size())) / 2);
+        YNBOX(ask_row, std::max<int16>(column, 1), scr.text_foreground_color,
+              scr.text_background_color, question, 0, answer);
+    };
+    int16 first = 2, last = nums.icon_count;
+    int16 answer = -1;
+    if (nums.selected_icon_index > 0) {
+        std::string question = HLPREC(71).str();
+        question = question.substr(0, 76);
+        while (!question.empty() && question.back() == ' ') question.pop_back();
+        ask(question, answer);
+        if (answer == -1 || MENU_HIT() > 0) return;
+        if (answer == 1) first = last = nums.selected_icon_index;
+    }
+
+    const std::string title = text_of(HLPREC(70), 76);
+    const std::string home = [] {
+        std::string p = strs.current_drive.str() + strs.current_dir.str();
+        if (p.empty() || p.back() != '\\') p += '\\';
+        return p;
+    }();
+    bool needs_descriptor = false;
+
+    for (;;) {
+        // 5.
+        const int32 n = last - first + 1;
+        Text<4> count;
+        LEFTNUM4(n, count);
+        std::string question = german() ? "IconBilder f\x81r " : "IconPictures for ";
+        question += count.str();
+        question += german() ? " Icon(s). Darf ich anfangen?" : " Icon(s). May I start?";
+        ask(question, answer);
+        if (answer != 1 || MENU_HIT() > 0) break;
+
+        // 6.
+        if (n > 1) display.open_progress(title);
+
+        // 7.
+        bool resume = false, stop = false;
+        for (int32 k = first; k <= last && !stop && !resume; ++k) {
+            // a.-c. The folder, a new one every P pictures.
+            std::string path = home;
+            if (fill >= per_folder) {
+                ++folder_number;
+                fill = 0;
+                folder = stem.view();
+                int16 made = 0;
+                MAKE_DIR(folder, folder_number, home, made);
+                const std::string folder_path = home + std::string(folder.sub(1, 8));
+                // A name that is already a folder is used as it is; anything else is an error
+                // the user must see, not a later "file not found".
+                if (made != 0 && !is_folder(folder_path)) {
+                    display.finish();
+                    report(made, german() ? "Ordner" : "Folder", folder_path, ask_row);
+                    return;
+                }
+                needs_descriptor = true;
+            }
+            path += std::string(folder.sub(1, 8));
+            if (needs_descriptor) {
+                int16 mode = 1;
+                HDRWRITE(path, folder, major, minor, mode);
+                needs_descriptor = false;
+            }
+
+            // d. The icon; tokens with a NUL character have no picture.
+            path += '\\';
+            int16 status = 0;
+            SWAP_IO(2, swap::op_read, static_cast<int16>(k), status);
+            if (status != 0) continue;
+            const IconId icon = strs.current_icon;
+            if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
+
+            // f. The lowest free counter.
+            Text<12> name;
+            int16 counter = 0;
+            for (;; ++counter) {
+                PIX_NAME(icon, counter, name);
+                if (counter > 999) break;
+                bool first_step = true, done = false;
+                DirEntry entry;
+                FINDFILE(first_step, done, entry, path + name.str());
+                if (done) break;
+            }
+            // e., h. The header of this icon.
+            icon_header(header, icon, counter);
+
+            // g. A new file, never one that is there.
+            const std::string file_path = path + name.str();
+            plat::files::File file;
+            int16 opened = plat::files::create_new(file, file_path, geos_header::size);
+            if (opened != 0) {
+                plat::files::close(file);
+                display.finish();
+                report(opened, german() ? "Datei" : "File", file_path, ask_row);
+                return;
+            }
+            display.path(file_path);
+
+            // i.
+            if (n > 1)
+                PROGRESS(display.q, title, scr.text_foreground_color, scr.text_highlight_color, 41,
+                         k - first + 1, n, display.fraction);
+            int16 written = plat::files::write_record(file, 1, header);
+            if (written != 0) {
+                // A picture cut short would stand for an icon it does not show.
+                plat::files::close_delete(file);
+                display.finish();
+                report(written, german() ? "Datei" : "File", file_path, ask_row);
+                return;
+            }
+            written = plat::files::close(file);
+            if (written != 0) {
+                display.finish();
+                report(written, german() ? "Datei" : "File", file_path, ask_row);
+                return;
+            }
+            ++fill;
+
+            // j. Esc between two pictures.
+            int16 code, kind;
+            KEY_POLL(code, kind);
+            if (k != last && kind == 1 && code == menu.keys.esc) {
+                std::string stop_question = text_of(HLPREC(72), 76);
+                while (!stop_question.empty() && stop_question.back() == ' ')
+                    stop_question.pop_back();
+                ask(stop_question, answer);
+                if (answer != 0 || MENU_HIT() > 0) {
+                    stop = true;
+                } else {
+                    first = static_cast<int16>(k + 1);
+                    resume = true;
+                }
+            }
+        }
+        if (!resume) break;
+    }
+    // 8.
+    display.finish();
+}
+
+// ---------------------------------------------------------------------------- PIX_PARM
+
+void PIX_PARM(int16& result) {
+    // 1.
+    result = 0;
+    int16 value = nums.icons_per_folder;
+    std::string title = text_of(HLPREC(74), 48);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    char label[96];
+    std::snprintf(label, sizeof label,
+                  german() ? "Minimum =%2d. Maximum =%4d. Neuer Wert eingeben:"
+                           : "Minimum =%2d. Maximum =%4d. Enter the new value:",
+                  static_cast<int>(pix_min_per_folder), static_cast<int>(pix_max_per_folder));
+    const int16 label_length = static_cast<int16>(std::strlen(label));
+
+    // 2. Three rows in the middle of the screen.
+    const int16 r = static_cast<int16>((scr.text_rows - 2) / 2);
+    const int16 w =
+        std::max<int16>(static_cast<int16>(title.size()), static_cast<int16>(label_length + 5));
+    const int16 left = static_cast<int16>((scr.text_columns - w) / 2 + 1);
+    const int16 right = static_cast<int16>(left + w - 1);
+    DRW_BOX(r, static_cast<int16>(r + 2), left, right, 4, 3);
+    PUTTEXT(r, static_cast<int16>(left + (w - static_cast<int16>(title.size())) / 2),
+            scr.text_foreground_color, title);
+    const int16 label_column = static_cast<int16>(left + (w - (label_length + 5)) / 2);
+    const int16 field = static_cast<int16>(label_column + label_length + 1);
+    PUTTEXT(static_cast<int16>(r + 2), label_column, scr.text_foreground_color, label);
+    MOUSE_SHOW();
+    const std::string hint = text_of(HLPREC(13), 60);
+    STATLINE(hint);
+
+    // 3.-5.
+    Text<4> text;
+    for (;;) {
+        FMT_I4(value, 0, text);
+        bool accepted = false;
+        for (;;) {
+            int16 length = 4, exit_key = 0;
+            int16 text_length = static_cast<int16>(text.trimmed());
+            int16 mode = std::max<int16>(text_length, 2);
+            EDITLINE(length, static_cast<int16>(r + 2), field, scr.text_foreground_color, exit_key,
+                     mode, text_length, text);
+            if (exit_key == menu.keys.esc || MENU_HIT() > 0) break;
+            if (exit_key != menu.keys.enter) continue;
+            const int16 m = TXT2INT(text.view());
+            if (m < pix_min_per_folder || m > pix_max_per_folder) {
+                BEEP();
+                continue;
+            }
+            value = m;
+            accepted = true;
+            break;
+        }
+        if (!accepted || value == nums.icons_per_folder) break;
+
+        char question[80];
+        std::snprintf(question, sizeof question,
+                      german() ? "Du hast%4d eingegeben. Stimmt es?"
+                               : "You entered%4d. Is this correct?",
+                      static_cast<int>(value));
+        const int16 column =
+            static_cast<int16>((scr.text_columns - static_cast<int16>(std::strlen(question))) / 2);
+        int16 answer = -1;
+        YNBOX(static_cast<int16>(r + 2 + 3), column, scr.text_foreground_color,
+              scr.text_background_color, question, 0, answer);
+        if (answer == 1) {
+            nums.icons_per_folder = value;
+            result = 1;
+            opt.settings_changed = true;
+            break;
+        }
+        if (answer == -1 || MENU_HIT() > 0) break;
+    }
+
+    // End: the status line and the box go.
+    STATLINE("");
+    FILL_BOX(r, static_cast<int16>(r + 2), left, right, 4, 3, scr.text_background_color);
+}
