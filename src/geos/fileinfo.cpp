@@ -70,7 +70,7 @@ struct Window {
 
 void put(const Window& w, int16 row_offset, int16 column_offset, int16 field, std::string text,
          int16 color) {
-    text.resize(static_cast<std::size_t>(field), ' ');
+    if (text.size() > static_cast<std::size_t>(field)) text.resize(static_cast<std::size_t>(field));
     PUTTEXT(static_cast<int16>(w.top + row_offset), static_cast<int16>(w.c0 + column_offset), color,
             text);
 }
@@ -120,10 +120,18 @@ void open_window(Window& w, int16 top, bool& saved) {
     PUTTEXT(static_cast<int16>(top + 2), static_cast<int16>(w.c0 + 1), scr.text_foreground_color,
             label(75));
     groove(w, 3, offset);
-    const int16 labels[7] = {76, 115, 77, 78, 79, 80, 81};
-    for (int k = 0; k < 7; ++k)
-        PUTTEXT(static_cast<int16>(top + 4 + k), static_cast<int16>(w.c0 + 1), scr.message_color,
-                label(labels[k]));
+}
+
+// The label rows, blank where the values stand: drawn again for every entry, so that nothing
+// of the previous entry stays.
+void draw_labels(const Window& w) {
+    const int16 labels[9] = {76, 115, 77, 78, 79, 80, 81, 0, 0};
+    for (int k = 0; k < 9; ++k) {
+        std::string text = labels[k] > 0 ? label(labels[k]) : "";
+        text.resize(fileinfo::width - 2, ' ');
+        PUTTEXT(static_cast<int16>(w.top + 4 + k), static_cast<int16>(w.c0 + 1), scr.message_color,
+                text);
+    }
 }
 
 void close_window(Window& w) {
@@ -195,6 +203,7 @@ bool show_entry(const Window& w, int16 n) {
     }
     files::close(f);
 
+    draw_labels(w);
     const int16 fg = scr.text_foreground_color;
     // Folder.
     std::string shown_folder(folder.trim());
