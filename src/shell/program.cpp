@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/chgicon.h"
 #include "geos/chgpath.h"
 #include "geos/dirname.h"
 #include "geos/geosfile.h"
@@ -163,6 +164,9 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
         SORTOPTS(1);
     } else if (m == 2 && i == 4) {
         TYPEOPTS();
+    } else if (m == 3 && i == 2) {
+        CHGICON();
+        reopen_pulldown = true;
     } else if (m == 3 && i == 4) {
         TDB_OPTS(highlight_row);
         reopen_pulldown = true;
