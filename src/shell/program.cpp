@@ -8,6 +8,8 @@
 #include "geos/chgicon.h"
 #include "geos/chgpath.h"
 #include "geos/dirname.h"
+#include "geos/filelist.h"
+#include "geos/folders.h"
 #include "geos/geosfile.h"
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
@@ -17,6 +19,7 @@
 #include "settings/optdlg.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "tokens/iconlist.h"
 #include "tokens/iconpix.h"
 #include "tokens/swap.h"
 #include "ui/boxes.h"
@@ -151,6 +154,22 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
         CHGPATH();
     } else if (m == 1 && i == 2) {
         CHGDRIVE(textbox_save.data(), highlight_row, pulldown_column);
+    } else if (m == 2 && i == 1) {
+        // The entry limit is taken when a new list is to be built, and kept while it stands.
+        static int16 limit = file_list_limit;
+        PD_CLOSE();
+        int16 status = 0;
+        FOLDWALK(1024, status);
+        if (status == 0) {
+            if (!opt.file_list_built) limit = opt.file_mode ? file_list_limit : nums.folder_count;
+            SELFILES(limit);
+        }
+    } else if (m == 2 && i == 2) {
+        SELOPTS();
+    } else if (m == 3 && i == 1) {
+        PD_CLOSE();
+        SEL_ICON();
+        reopen_pulldown = true;
     } else if (m == 2 && i == 5) {
         int16 status = 0;
         MKDIRHERE(status);

@@ -1,0 +1,337 @@
+#include "geos/filelist.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "common/records.h"
+#include "geos/folders.h"
+#include "geos/listbox.h"
+#include "geos/statline.h"
+#include "settings/optdlg.h"
+#include "tokens/sortfile.h"
+#include "tokens/swap.h"
+#include "ui/boxes.h"
+#include "ui/helpfile.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+bool german() {
+    return nums.language == 2;
+}
+
+std::string right4(int32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4d", static_cast<int>(value));
+    return text;
+}
+
+void cancelled_message() {
+    Text<78> text;
+    text.assign(HLPREC(48).view());
+    STATLINE(text.view());
+    BEEP();
+}
+
+// The scan window: a frame on the middle row and the two rows below it, the width of the work
+// area less one column; in folders mode a progress box six rows below its first row.
+struct ScanWindow {
+    int16 top = 0, first = 0, last = 0, offset = 0;
+    bool progress = false;
+    double fraction = 0;
+    Text<24> progress_title;
+
+    int16 width() const { return static_cast<int16>(last - first + 1); }
+
+    // Text centred in the frame's row (cut to the frame), the rest of the row blanked.
+    void line(int16 row, int16 column, std::string_view text) const {
+        column = std::clamp<int16>(column, first, last);
+        std::string shown(static_cast<std::size_t>(width()), ' ');
+        const std::size_t at = static_cast<std::size_t>(column - first);
+        shown.replace(at, std::min(text.size(), shown.size() - at),
+                      text.substr(0, shown.size() - at));
+        PUTTEXT(row, first, scr.text_foreground_color, shown);
+    }
+    int16 centred(std::size_t length) const {
+        return static_cast<int16>(first + (width() - static_cast<int>(length)) / 2);
+    }
+
+    void open(bool folders) {
+        top = static_cast<int16>(scr.text_rows / 2);
+        first = scr.work_first_column;
+        last = static_cast<int16>(scr.work_last_column - 1);
+        offset = static_cast<int16>(3 * scr.column_width / 4);
+        DRW_FRAM(top, static_cast<int16>(top + 2), first, last, offset, 3);
+        Text<132> title;
+        title.assign(HLPREC(folders ? 50 : 49).view());
+        line(top, centred(title.trimmed()), title.trim());
+        if (folders) {
+            progress = true;
+            progress_title.assign(HLPREC(51).view());
+            PROGRESS(static_cast<int16>(top + 6), progress_title.trim(), scr.text_highlight_color,
+                     scr.top_left_line_color, 21, progress_draw, 0, fraction);
+        }
+    }
+    void advance(int32 done, int32 total) {
+        if (progress)
+            PROGRESS(static_cast<int16>(top + 6), progress_title.trim(), scr.text_highlight_color,
+                     scr.top_left_line_color, 21, done, total, fraction);
+    }
+    void close() {
+        FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 3,
+                 scr.text_background_color);
+        if (progress)
+            PROGRESS(static_cast<int16>(top + 6), progress_title.trim(), scr.text_highlight_color,
+                     scr.top_left_line_color, 21, progress_erase, 0, fraction);
+        progress = false;
+    }
+};
+
+enum class Scan { complete, cancelled, menu };
+
+// Builds the list into swap file kind 1. `write_error` receives the status of the first record
+// that could not be written (such a record is left out of the list).
+Scan build(int16 limit, int16& write_error) {
+    const bool folders = !opt.file_mode;
+    nums.file_count = 0;
+    nums.swap_count[1] = 0;
+    nums.selected_count = 0;
+    write_error = 0;
+
+    ScanWindow window;
+    window.open(folders);
+    Text<78> hint;
+    hint.assign(HLPREC(13).view());
+    STATLINE(hint.view());
+
+    const int16 folder_total = folders ? nums.folder_count : 1;
+    for (int16 k = 1; k <= folder_total; ++k) {
+        // The folder: drive and path.
+        Text<128> folder;
+        if (folders) {
+            int16 s = 0;
+            SWAP_IO(3, swap::op_read, k, s);
+            if (s != 0) continue;
+            std::string path(strs.current_drive.view());
+            path += strs.swap_folder.view();
+            folder.assign(path);
+        } else {
+            std::string path(strs.current_drive.view());
+            path += strs.current_dir.view();
+            folder.assign(path);
+        }
+        folder.nul_to_blank();
+        std::string_view trimmed = folder.sub(3, 126);
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+        window.line(static_cast<int16>(window.top + 1),
+                    static_cast<int16>(window.centred(trimmed.size()) - 3), trimmed);
+
+        const int16 mode = folders ? 1 : 0;
+        bool first = true, done = false;
+        int16 shown_count = nums.file_count;
+        while (!done && nums.file_count < limit) {
+            strs.current_file.folder = folder;
+            strs.current_file.dos_name.blank();
+            int16 code = -1, kind = -1;
+            GET_EVENT(code, kind);
+            if ((kind == 1 && code == menu.keys.esc) || scr.right_releases > 0) {
+                window.close();
+                nums.file_count = 0;
+                nums.selected_count = 0;
+                return Scan::cancelled;
+            }
+            bool found = false;
+            NEXTGEOS(mode, first, done, found);
+            if (MENU_HIT() > 0) {
+                window.close();
+                return Scan::menu;
+            }
+            if (found && (!folders || strs.current_file.dos_name.sub(1, 8) == "@DIRNAME")) {
+                strs.current_file.selected = opt.select_all;
+                int16 s = 0;
+                SWAP_IO(1, swap::op_write, static_cast<int16>(nums.file_count + 1), s);
+                if (s == 0) {
+                    ++nums.file_count;
+                    if (opt.select_all) ++nums.selected_count;
+                } else if (write_error == 0) {
+                    write_error = s;
+                }
+            }
+            if (nums.file_count != shown_count) {
+                shown_count = nums.file_count;
+                std::string progress = right4(nums.file_count);
+                progress += german() ? " gefunden. Zuletzt war" : " found. Last was";
+                const std::string_view name = strs.current_file.long_name.trim();
+                std::string text = progress + " \"" + std::string(name) + "\"";
+                int column =
+                    (scr.text_columns - static_cast<int>(progress.size() + name.size() + 3)) / 2;
+                if (nums.file_count < 100)
+                    column -= 2;
+                else if (nums.file_count < 1000)
+                    column -= 1;
+                window.line(static_cast<int16>(window.top + 2), static_cast<int16>(column), text);
+            }
+        }
+        window.advance(k, folder_total);
+    }
+    window.close();
+    opt.file_list_built = true;
+    return Scan::complete;
+}
+
+std::string closing_message() {
+    std::string text = right4(nums.file_count);
+    if (opt.file_mode)
+        text +=
+            german() ? " Geos-Dateien in dieser Pfad gefunden." : " Geos-Files found in this path.";
+    else
+        text +=
+            german() ? " @DIRNAMEs ab dieser Pfad gefunden." : " @DIRNAMEs found as of this path.";
+    return text;
+}
+
+// The sort of a new or changed list; false when the command ends here.
+bool sort_list(const std::string& message) {
+    Text<78> line;
+    line.assign(message + " " + std::string(HLPREC(52).trim()));
+    STATLINE(line.view());
+    if (!opt.file_mode && opt.sort_by_dos_name) return true;
+
+    const bool de = german();
+    std::string key;
+    if (opt.sort_by_geos_name)
+        key = de ? "Geos-Name sortieren" : "Geos-Name";
+    else if (opt.sort_by_dos_name)
+        key = de ? "DOS-Name sortieren" : "DOS Name";
+    else if (opt.sort_by_dos_date)
+        key = de ? "DOS Datum sortieren" : "DOS Date";
+    else
+        key = de ? "Icon-Name/Nr. sortieren" : "Icon-Name/Number";
+    Text<5> count;
+    FMT_I5(nums.file_count, count);
+    const std::string number(count.trim());
+    const std::string text =
+        de ? number + " Dateien nach " + key : "Sorting " + number + " files by " + key;
+
+    const int16 row = static_cast<int16>(scr.text_rows / 2);
+    const int16 width = static_cast<int16>(text.size());
+    const int16 first = static_cast<int16>((scr.text_columns - width) / 2 + 1);
+    const int16 last = static_cast<int16>(first + width - 1);
+    const int16 offset = static_cast<int16>(scr.row_height / 2);
+    DRW_BOX(row, row, first, last, offset, 2);
+    PUTTEXT(row, first, scr.text_foreground_color, text);
+    int16 status = 0;
+    SORTFILE(1, status);
+    const bool menu_hit = MENU_HIT() > 0;
+    FILL_BOX(row, row, first, last, offset, 2, scr.text_background_color);
+    if (menu_hit) return false;
+
+    if (status != 0) {
+        Text<78> question;
+        question.assign(HLPREC(53).view());
+        const std::string_view q = question.trim();
+        int16 answer = -1;
+        YNBOX(row, static_cast<int16>((scr.text_columns - static_cast<int>(q.size())) / 2),
+              scr.text_foreground_color, scr.text_background_color, q, 0, answer);
+        if (answer != 1 || MENU_HIT() > 0) {
+            cancelled_message();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void SELFILES(int16 limit) {
+    if (!opt.file_list_built) {
+        int16 write_error = 0;
+        const Scan scan = build(std::clamp<int16>(limit, 0, file_list_limit), write_error);
+        if (scan == Scan::cancelled) {
+            cancelled_message();
+            return;
+        }
+        if (scan == Scan::menu) return;
+        if (write_error != 0) {
+            char code[16];
+            std::snprintf(code, sizeof code, "%6d", static_cast<int>(write_error));
+            Text<132> line;
+            line.assign(std::string("SELFILES: Error") + code + " in SwapFile");
+            OKBOX(static_cast<int16>(scr.text_rows / 2),
+                  static_cast<int16>((80 - static_cast<int>(line.trimmed())) / 2), 1, &line, 1);
+            if (MENU_HIT() > 0) return;
+        }
+    }
+
+    const std::string message = closing_message();
+    const bool sort_option =
+        opt.sort_by_dos_name || opt.sort_by_dos_date || opt.sort_by_geos_name || opt.sort_by_icon;
+    if (sort_option && !opt.file_list_sorted) {
+        if (!sort_list(message)) return;
+    } else {
+        STATLINE(message);
+    }
+
+    int16 count = nums.file_count;
+    SCRL_BOX(count, 1);
+    STATLINE("");
+}
+
+void SELOPTS() {
+    Text<32> texts[3];
+    for (int k = 0; k < 3; ++k) texts[k].assign(HLPREC(static_cast<int16>(54 + k)).view());
+    uint8 flags[3] = {static_cast<uint8>(!opt.select_all && !opt.deselect_all),
+                      static_cast<uint8>(opt.select_all),
+                      static_cast<uint8>(!opt.select_all && opt.deselect_all)};
+    const uint8 before[3] = {flags[0], flags[1], flags[2]};
+
+    std::string_view title;
+    const int m = menu.current_menu;
+    if (m >= 1 && m <= max_menus && scr.current_item[m] >= 0 && scr.current_item[m] <= max_items)
+        title = menu_text(mtext, m, scr.current_item[m]).view();
+    OPTDLG(optdlg_radio, static_cast<int16>(menu.pulldown_top + 3), title, scr.message_color, 3,
+           texts, flags);
+    if (MENU_HIT() >= 1) return;
+
+    opt.select_all = flags[1] != 0;
+    opt.deselect_all = !opt.select_all && flags[2] != 0;
+    const bool changed = flags[0] != before[0] || flags[1] != before[1] || flags[2] != before[2];
+    if (!changed || nums.file_count < 1 || (!opt.select_all && !opt.deselect_all)) return;
+
+    // The bulk change, record by record.
+    const bool mark = opt.select_all;
+    Text<132> text;
+    text.assign(HLPREC(57).view());
+    const int16 row = static_cast<int16>(scr.text_rows / 2);
+    const int16 width = static_cast<int16>(std::max<std::size_t>(text.trimmed(), 1));
+    const int16 first = static_cast<int16>((scr.text_columns - width) / 2 + 1);
+    const int16 last = static_cast<int16>(first + width - 1);
+    const int16 offset = static_cast<int16>(3 * scr.column_width / 4);
+    DRW_FRAM(row, row, first, last, offset, 3);
+    PUTTEXT(row, first, scr.text_foreground_color, text.sub(1, static_cast<std::size_t>(width)));
+    Text<24> progress_title;
+    progress_title.assign(HLPREC(58).view());
+    const int16 progress_row = static_cast<int16>(row + 3);
+    double fraction = 0;
+    PROGRESS(progress_row, progress_title.trim(), scr.text_highlight_color, scr.top_left_line_color,
+             21, progress_draw, 0, fraction);
+
+    for (int16 n = 1; n <= nums.file_count; ++n) {
+        // A record that cannot be read is not written back (it would take the last one read).
+        int16 s = 0;
+        SWAP_IO(1, swap::op_read, n, s);
+        if (s == 0) {
+            strs.current_file.selected = mark;
+            SWAP_IO(1, swap::op_write, n, s);
+        }
+        PROGRESS(progress_row, progress_title.trim(), scr.text_highlight_color,
+                 scr.top_left_line_color, 21, n, nums.file_count, fraction);
+    }
+    nums.selected_count = mark ? nums.file_count : 0;
+
+    FILL_BOX(row, row, first, last, offset, 3, scr.text_background_color);
+    PROGRESS(progress_row, progress_title.trim(), scr.text_highlight_color, scr.top_left_line_color,
+             21, progress_erase, 0, fraction);
+    opt.select_all = opt.deselect_all = false;
+}

@@ -1,0 +1,92 @@
+// "Select an Icon": the sort before the list box, the question after a cancelled sort, and the
+// choice of the icon.
+#include <string>
+#include <vector>
+
+#include "geos/geos_env.h"
+#include "tokens/iconlist.h"
+
+using namespace genv;
+
+namespace {
+
+struct IconList : Env {
+    void start(const std::string& script, int count) {
+        setup(script);
+        scr.mark_color = 1;
+        scr.emphasis_color = 4;
+        scr.directory_color = 9;
+        nums.chosen_menu = 3;
+        nums.chosen_item = 1;
+        nums.selected_icon_index = -1;
+        // Tokens I000 .. in falling manufacturer order: count, count - 1, ... 1.
+        int16 s = 0;
+        for (int i = 1; i <= count; ++i) {
+            strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)};
+            SWAP_IO(2, swap::op_write, static_cast<int16>(i), s);
+            ASSERT_EQ(s, 0);
+        }
+        nums.icon_count = static_cast<int16>(count);
+    }
+    int16 manufacturer(int16 n) {
+        int16 s = 0;
+        SWAP_IO(2, swap::op_read, n, s);
+        EXPECT_EQ(s, 0);
+        return strs.current_icon.manufacturer;
+    }
+};
+
+} // namespace
+
+TEST_F(IconList, SortsFirstThenTheChoice) {
+    // Sorted by ID: 1, 2, 3; Right and Enter pick the second.
+    start("wait 200\nkey Right\nkey Enter\nkey Esc\n", 3);
+    opt.sort_icons_by_id = true;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_TRUE(opt.icons_sorted);
+    EXPECT_EQ(manufacturer(1), 1);
+    EXPECT_EQ(manufacturer(3), 3);
+    EXPECT_EQ(nums.selected_icon_index, 2);
+    EXPECT_EQ(strs.selected_icon.manufacturer, 2);
+    EXPECT_TRUE(mtest::script_ok());
+}
+
+TEST_F(IconList, AnOrderedListIsShownAtOnce) {
+    // icons_sorted stands: no sort (the old order has no copy behind the list), same order.
+    start("wait 200\nkey Enter\nkey Esc\n", 3);
+    opt.sort_icons_by_id = true;
+    opt.icons_sorted = true;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_EQ(nums.swap_count[2], 3);
+    EXPECT_EQ(manufacturer(1), 3);
+    EXPECT_EQ(nums.selected_icon_index, 1);
+    EXPECT_EQ(strs.selected_icon.manufacturer, 3);
+
+    // Without icons the command does nothing.
+    nums.icon_count = 0;
+    nums.selected_icon_index = -1;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_EQ(nums.selected_icon_index, -1);
+}
+
+TEST_F(IconList, EscDuringTheSortAsksWhetherToShowTheListUnsorted) {
+    // Esc stops the sort; "N" on the question cancels the command.
+    const int n = 3000;
+    start("key Esc\nwait 100\nkey N\n", n);
+    opt.sort_icons_by_id = true;
+    const int bells = plat::rt::bell_count();
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_FALSE(opt.icons_sorted);
+    EXPECT_EQ(manufacturer(1), n);
+    EXPECT_EQ(plat::rt::bell_count(), bells + 1);
+    EXPECT_TRUE(mtest::reads(scr.text_rows - 1, 2, "Cancelled.", scr.message_color));
+
+    // "Y" shows the unsorted list: Enter picks its first entry.
+    start("key Esc\nwait 100\nkey Y\nwait 200\nkey Enter\nkey Esc\n", n);
+    opt.sort_icons_by_id = true;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_FALSE(opt.icons_sorted);
+    EXPECT_EQ(nums.selected_icon_index, 1);
+    EXPECT_EQ(strs.selected_icon.manufacturer, n);
+    EXPECT_TRUE(mtest::script_ok());
+}
