@@ -373,3 +373,27 @@ TEST_F(Parameters, TheSameValueEscAndNoChangeNothing) {
         EXPECT_EQ(plat::rt::bell_count(), 0) << script;
     }
 }
+
+TEST_F(Parameters, GermanTexts) {
+    setup("expect 16 Minimum = 3. Maximum = 260. Neuer Wert eingeben:\n"
+          "key Backspace\ntype 0\nkey Enter\n"
+          "expect 19 Du hast  60 eingegeben. Stimmt es?\n" +
+          yes);
+    nums.language = 2;
+    nums.icons_per_folder = 64;
+    ASSERT_TRUE(returns([&] { PIX_PARM(result); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(nums.icons_per_folder, 60);
+
+    setup("expect 13 IconBilder f\xC3\xBCr 2 Icon(s). Darf ich anfangen?\n" + yes +
+          "expect 13 Fehler     5! Ordner \"C:\\" + stem + "01\"\nkey Enter\n");
+    nums.language = 2;
+    write_file(t / (stem + "01"), "in the way");
+    int16 s;
+    strs.current_icon = icon("ABCD", 1);
+    for (int16 k = 1; k <= 3; ++k) SWAP_IO(2, swap::op_write, k, s);
+    nums.icon_count = 3;
+    nums.icons_per_folder = 64;
+    ASSERT_TRUE(returns([] { ICON_PIX(); }));
+    EXPECT_TRUE(mtest::script_ok());
+}
