@@ -63,6 +63,9 @@ struct StringState {
     Text<2> current_drive, start_drive;
     Text<128> current_dir, start_dir;  // "\" + path, blank-padded
     Text<128> geoworks_path;  // upper case, blank-padded, no trailing backslash
+    // The token databases: the local one below the GeoWorks path (PRIVDATA\TOKEN_DA.000) and
+    // the shared one that GEOS.INI names (GET_STDB).
+    Text<141> local_tdb_path, shared_tdb_path;
     // Current-entry fields of the swap files: kind 1 the current file entry (its
     // numeric fields travel with it), kind 2 the current icon, kind 3 the folder path, kind 4
     // the directory-entry name (its flag is nums.dir_entry_flag).

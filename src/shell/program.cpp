@@ -19,7 +19,9 @@
 #include "settings/optdlg.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "tokens/iconinput.h"
 #include "tokens/iconlist.h"
+#include "tokens/iconlist_text.h"
 #include "tokens/iconpix.h"
 #include "tokens/swap.h"
 #include "ui/boxes.h"
@@ -189,6 +191,11 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
     } else if (m == 3 && i == 4) {
         TDB_OPTS(highlight_row);
         reopen_pulldown = true;
+    } else if (m == 3 && i == 5) {
+        MAN_ICON();
+        reopen_pulldown = true;
+    } else if (m == 3 && i == 7) {
+        DUMP_ICL();
     } else if (m == 3 && i == 8) {
         ICON_PIX();
     } else if (m == 4 && i == 3) {
@@ -337,6 +344,9 @@ int run_program(const std::vector<std::string>& args) {
         }
         opt.settings_changed = false;
         reopen_pulldown = false;
+
+        // The icon list of the last run.
+        if (opt.iconlist_at_start || switches.unattended) READ_ICL(switches.unattended);
 
         int16 requested_menu = 0, requested_item = 0;
         if (menu.current_menu == 4 && scr.current_item[4] == 2) {

@@ -1,0 +1,278 @@
+// The icon list text file ICONLIST.TXT: DUMP_ICL and READ_ICL.
+#include "tokens/iconlist_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geos/findfile.h"
+#include "geos/statline.h"
+#include "platform/files.h"
+#include "tokens/iconinput.h"
+#include "tokens/swap.h"
+#include "ui/boxes.h"
+#include "ui/drives.h"
+#include "ui/helpfile.h"
+#include "ui/lineinput.h"
+#include "ui/toolkit.h"
+
+namespace files = plat::files;
+
+namespace iconlist_text {
+
+void icon_column(const IconId& icon, Text<10>& column) {
+    column.blank();
+    static constexpr char null_token[4] = {0, 0, 0, 0};
+    if (std::memcmp(icon.token, null_token, 4) == 0 && icon.manufacturer == 0) {
+        column.put(1, "<NUL>,0");
+        return;
+    }
+    Text<5> number;
+    LEFTNUM5(icon.manufacturer, number);
+    column.put(1, std::string_view(icon.token, 4));
+    column.at1(5) = ',';
+    column.put(6, number.view());
+}
+
+bool column_icon(std::string_view column, IconId& icon) {
+    Text<10> c;
+    c.assign(column);
+    icon = IconId{};
+    if (c.view() == "<NUL>,0   ") return true;
+    if (c.is_blank() || c.view() == "Icon ID   " || c.view() == "---- -----") return false;
+    std::memcpy(icon.token, c.c, 4);
+    icon.manufacturer = STR2INT(c.sub(6, 5));
+    return true;
+}
+
+bool is_header(const Text<132>& line) {
+    return line.at1(62) == '.' || line.at1(65) == '.' || line.at1(71) == ':' || line.at1(74) == ':';
+}
+
+} // namespace iconlist_text
+
+namespace {
+
+using namespace iconlist_text;
+
+std::string trimmed_text(int16 n) {
+    std::string text(HLPREC(n).sub(1, help_text_length));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// A folder name for a message or question: "Is "C:\TMP" OK?" while it fits, else the name.
+std::string folder_question(const std::string& folder) {
+    if (folder.size() > 69) return folder.substr(0, 76);
+    return std::string(nums.language == 2 ? "Ist" : "Is") + " \"" + folder + "\" OK?";
+}
+
+int16 centred(const std::string& text) {
+    return static_cast<int16>(std::max<int>((scr.text_columns - int(text.size())) / 2, 1));
+}
+
+void message(int16 row, const std::string& text) {
+    Text<132> line;
+    line.assign(text);
+    OKBOX(row, centred(line.str()), 1, &line, 0);
+}
+
+// Text 120, the status in six columns with at least five digits, text 121.
+void create_error(int16 row, int16 status) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6.5d", static_cast<int>(status));
+    message(row, trimmed_text(120) + number + " " + trimmed_text(121));
+}
+
+// The lines of the file. The status of the first failed write, else 0.
+int16 write_list(files::File& f) {
+    int16 failed = 0;
+    auto put = [&](std::string_view line) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        const int16 s = files::write_line(f, line);
+        if (s != 0 && failed == 0) failed = s;
+    };
+    int16 year, month, day, hour, minute, second, hundredths;
+    plat::get_date(year, month, day);
+    plat::get_time(hour, minute, second, hundredths);
+    Text<8> date, time;
+    FMT_DT(hour, minute, second, day, month, year, date, time);
+
+    Text<132> line;
+    line.blank();
+    line.put(1, HLPREC(122).sub(1, 58));
+    line.put(60, date.view());
+    line.put(69, time.view());
+    put(line.view());
+    put(HLPREC(123).sub(1, 132));
+    put(HLPREC(124).sub(1, 132));
+    int16 status = 0;
+    for (int32 i = 1; i <= nums.icon_count; i += 7) {
+        line.blank();
+        for (int32 k = 1; k <= 7 && i + k - 1 <= nums.icon_count; ++k) {
+            SWAP_IO(2, swap::op_read, static_cast<int16>(i + k - 1), status);
+            Text<10> column;
+            icon_column(strs.current_icon, column);
+            line.put(static_cast<std::size_t>(1 + 11 * (k - 1)), column.view());
+        }
+        put(line.view());
+        if (failed != 0) return failed;
+    }
+    put(HLPREC(124).sub(1, 132));
+    return failed;
+}
+
+// Creates ICONLIST.TXT in the folder and writes the list; false to ask for a folder again.
+void dump_into(const std::string& folder, int16 message_row) {
+    const std::string name = folder + "\\ICONLIST.TXT";
+    files::File f;
+    int16 status = files::create_new(f, name, 0);
+    if (status == status::already_exists) {
+        int16 answer = -1;
+        const std::string question = trimmed_text(69);
+        YNBOX(message_row, centred(question), scr.text_foreground_color, scr.text_background_color,
+              question, 0, answer);
+        if (MENU_HIT() > 0 || answer != 1) return;
+        status = files::open_existing(f, name, 0, files::read_write);
+        if (status == 0) status = files::close_delete(f);
+        if (status == 0) status = files::create_new(f, name, 0);
+    }
+    if (status != 0) {
+        files::close(f);
+        create_error(message_row, status);
+        return;
+    }
+    // With no icons the new file stays empty.
+    if (nums.icon_count >= 1) {
+        status = write_list(f);
+        if (status != 0) {
+            // A file cut short would load as a shorter list at the next start: it goes.
+            files::close_delete(f);
+            create_error(message_row, status);
+            return;
+        }
+    }
+    files::close(f);
+}
+
+} // namespace
+
+void DUMP_ICL() {
+    // 1. The box of the folder dialogs.
+    const int16 r = static_cast<int16>((scr.text_rows - 2) / 2);
+    const int16 message_row = static_cast<int16>(r + 2 + 3);
+    DRW_BOX(r, static_cast<int16>(r + 2), 3, 78, 4, 3);
+    Text<76> title;
+    title.assign(HLPREC(68).sub(1, 76));
+    PUTTEXT(r, static_cast<int16>(3 + (76 - int(title.trimmed())) / 2), scr.text_foreground_color,
+            title.trim());
+    const std::string here = strs.current_drive.str() + strs.current_dir.str();
+    std::string shown = here;
+    if (strs.current_dir.trimmed() > 76)
+        shown = here.substr(0, 2) + ".." + here.substr(here.size() - 72);
+    PUTTEXT(static_cast<int16>(r + 1), 3, scr.text_foreground_color, make_text<76>(shown).view());
+    STATLINE(HLPREC(13).sub(1, 132));
+
+    // 2. The folder, starting from the current one.
+    Text<132> text;
+    text.assign(here);
+    for (;;) {
+        int16 length = 76, exit_key = 0, mode = 0;
+        int16 text_length = static_cast<int16>(std::min<std::size_t>(text.trimmed(), 76));
+        EDITLINE(length, static_cast<int16>(r + 2), 3, scr.text_foreground_color, exit_key, mode,
+                 text_length, text);
+        if (exit_key == menu.keys.esc || MENU_HIT() > 0) break;
+        if (exit_key != menu.keys.enter) continue;
+
+        // 3. Upper case, without a trailing backslash (but C:\ stays).
+        Text<76> entered;
+        entered.assign(text.sub(1, 76));
+        UPCASE(entered);
+        std::string folder = entered.str();
+        if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+
+        // 4. A file of that name is no folder.
+        bool first = true, done = false;
+        DirEntry entry{};
+        FINDFILE(first, done, entry, folder);
+        if (!done && !entry.is_directory && !entry.name.is_blank()) {
+            message(message_row, trimmed_text(118) + folder + trimmed_text(119));
+            continue;
+        }
+
+        // 5. Confirmation, on the folder without a trailing backslash (C:\ becomes C:).
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        int16 answer = -1;
+        const std::string question = folder_question(folder);
+        YNBOX(message_row, centred(question), scr.text_foreground_color, scr.text_background_color,
+              question, 0, answer);
+        if (MENU_HIT() > 0 || answer == -1) break;
+        if (answer == 0) continue;
+
+        // 6.-8.
+        dump_into(folder, message_row);
+        break;
+    }
+
+    // 9.
+    STATLINE("");
+    FILL_BOX(r, static_cast<int16>(r + 2), 3, 78, 4, 3, scr.text_background_color);
+}
+
+void READ_ICL(bool unattended) {
+    // 1., 2. The current folder, else the program folder.
+    auto name_in = [](std::string folder) {
+        while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+        if (folder.empty() || folder.back() != '\\') folder += '\\';
+        return folder + "ICONLIST.TXT";
+    };
+    files::File f;
+    int16 status = files::open_existing(f, name_in(strs.current_dir.str()), 0, files::read_only);
+    if (status != 0) {
+        const std::string program_dir(mtext.program_dir.sub(
+            1, static_cast<std::size_t>(std::max<int16>(scr.program_dir_length, 0))));
+        status = files::open_existing(f, name_in(program_dir), 0, files::read_only);
+        if (status != 0) {
+            files::close(f);
+            return;
+        }
+    }
+
+    // 3. Line 1 carries the date and the time.
+    Text<132> line;
+    if (files::read_line(f, line) != 0 || !is_header(line)) {
+        files::close(f);
+        return;
+    }
+    // 4.
+    if (!unattended) {
+        const bool german = nums.language == 2;
+        std::string question = german ? "ICONLIST.TXT (von" : "Read ICONLIST.TXT (from";
+        question.append(line.sub(59, 18));
+        question += german ? ") einlesen?" : ")?";
+        int16 answer = -1;
+        YNBOX(static_cast<int16>((scr.text_rows - 5) / 2), centred(question),
+              scr.text_foreground_color, scr.text_background_color, question, 0, answer);
+        if (MENU_HIT() > 0 || answer != 1) {
+            files::close(f);
+            return;
+        }
+    }
+
+    // 5. The icons, seven columns to a line.
+    nums.icon_count = 0;
+    while (files::read_line(f, line) == 0 && nums.icon_count < most_icons) {
+        for (int k = 1; k <= 7 && nums.icon_count < most_icons; ++k) {
+            IconId icon;
+            if (!column_icon(line.sub(static_cast<std::size_t>(1 + 11 * (k - 1)), 10), icon))
+                continue;
+            ++nums.icon_count;
+            strs.current_icon = icon;
+            SWAP_IO(2, swap::op_write, nums.icon_count, status);
+        }
+    }
+    // 6.
+    if (nums.icon_count > 0) opt.icons_sorted = true;
+    files::close(f);
+}

@@ -1,0 +1,36 @@
+// The icon list text file ICONLIST.TXT: DUMP_ICL writes the icon list into it (Icons -> "Dump
+// Icon List to ICONLIST.TXT"), READ_ICL loads the list from it at start-up.
+//
+// Layout, CR LF lines without trailing blanks: line 1 text 122 (columns 1-58), the date in
+// columns 60-67 and the time in columns 69-76; line 2 text 123 (the headings "Icon ID"); line 3
+// text 124 (the rule "---- -----"); then the icons, seven to a line in columns of 11 characters
+// (token, ",", manufacturer left-aligned; the null icon as "<NUL>,0"); last text 124 again.
+#pragma once
+
+#include <string_view>
+
+#include "common/fixed_text.h"
+#include "common/records.h"
+#include "common/status.h"
+
+namespace iconlist_text {
+// The one most icons a list holds (its count is a 16-bit number).
+constexpr int16 most_icons = 32767;
+
+// The 10 characters of an icon in its column.
+void icon_column(const IconId& icon, Text<10>& column);
+// The icon a 10-character column names; false for a column that holds none (ten blanks, the
+// heading "Icon ID" or the rule "---- -----").
+bool column_icon(std::string_view column, IconId& icon);
+// Line 1 is one of ours: the dots of the date or the colons of the time stand in place.
+bool is_header(const Text<132>& line);
+} // namespace iconlist_text
+
+// The command: asks for a folder (preset with the current drive and folder), confirms it, and
+// writes ICONLIST.TXT there (asking before it replaces one).
+void DUMP_ICL();
+
+// Loads the icon list from ICONLIST.TXT in the current folder or else in the program folder;
+// without `unattended` it asks first. A missing or foreign file is passed over silently. The
+// list read counts as sorted; the selection is kept.
+void READ_ICL(bool unattended);

@@ -1,0 +1,229 @@
+// Icons -> "Read Token Database".
+#include "tokens/tdb.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common/records.h"
+#include "geos/statline.h"
+#include "platform/platform.h"
+#include "tokens/sortfile.h"
+#include "tokens/swap.h"
+#include "tokens/tdbscan.h"
+#include "ui/boxes.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+// The icons of the list so far, to drop duplicates: the work arrays (entry k is icon k of the
+// list) and a hash index over them. Without memory for the index the search is linear.
+struct Seen {
+    int32 capacity = 0, count = 0;
+    std::unique_ptr<char[]> tokens;
+    std::unique_ptr<int16[]> manufacturers;
+    std::unique_ptr<int16[]> slots; // entry number, 0 for a free slot
+    uint32_t mask = 0;
+};
+
+uint32_t hash(const IconId& id) {
+    uint32_t h = 2166136261u;
+    for (int k = 0; k < 4; ++k) h = (h ^ static_cast<uint8>(id.token[k])) * 16777619u;
+    h = (h ^ static_cast<uint16_t>(id.manufacturer)) * 16777619u;
+    return h ^ (h >> 15);
+}
+
+bool same(const Seen& seen, int32 k, const IconId& id) {
+    return std::memcmp(seen.tokens.get() + 4 * (k - 1), id.token, 4) == 0 &&
+           seen.manufacturers[k - 1] == id.manufacturer;
+}
+
+bool known(const Seen& seen, const IconId& id) {
+    if (!seen.slots) {
+        for (int32 k = 1; k <= seen.count; ++k)
+            if (same(seen, k, id)) return true;
+        return false;
+    }
+    for (uint32_t s = hash(id) & seen.mask;; s = (s + 1) & seen.mask) {
+        const int16 k = seen.slots[s];
+        if (k == 0) return false;
+        if (same(seen, k, id)) return true;
+    }
+}
+
+void remember(Seen& seen, const IconId& id) {
+    const int32 k = ++seen.count;
+    std::memcpy(seen.tokens.get() + 4 * (k - 1), id.token, 4);
+    seen.manufacturers[k - 1] = id.manufacturer;
+    if (!seen.slots) return;
+    uint32_t s = hash(id) & seen.mask;
+    while (seen.slots[s] != 0) s = (s + 1) & seen.mask;
+    seen.slots[s] = static_cast<int16>(k);
+}
+
+// The work arrays for `capacity` icons; false after the message when memory is short.
+bool allocate(Seen& seen, int32 capacity) {
+    seen = Seen{};
+    seen.capacity = capacity;
+    seen.tokens.reset(new (std::nothrow) char[4 * static_cast<std::size_t>(capacity)]);
+    if (!seen.tokens) {
+        ERR_ALLOC("TDB_OPS #1", 1);
+        return false;
+    }
+    seen.manufacturers.reset(new (std::nothrow) int16[static_cast<std::size_t>(capacity)]);
+    if (!seen.manufacturers) {
+        seen.tokens.reset();
+        ERR_ALLOC("TDB_OPS #2", 1);
+        return false;
+    }
+    uint32_t slots = 1;
+    while (slots < 2u * static_cast<uint32_t>(capacity)) slots <<= 1;
+    seen.slots.reset(new (std::nothrow) int16[slots]());
+    if (seen.slots) seen.mask = slots - 1;
+    return true;
+}
+
+std::string number6(int value) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", value);
+    return number;
+}
+
+void one_line_box(int16 row, const std::string& text) {
+    Text<132> line[1];
+    line[0].assign(text);
+    OKBOX(row, static_cast<int16>((scr.text_columns - static_cast<int>(line[0].trimmed())) / 2), 1,
+          line, 0);
+}
+
+// Esc, Ctrl+C or a release of the right mouse button.
+bool cancel_requested() {
+    // The scan is busy between these polls: they must not sleep as an idle poll does.
+    plat::note_activity();
+    int16 code = -1, kind = -1;
+    GET_EVENT(code, kind);
+    if (kind == 1 && (code == menu.keys.esc || code == 3)) return true;
+    return scr.right_releases > 0;
+}
+
+// How the scan of one file ended.
+enum class Scan { done, full, cancelled, open_failed, read_failed, swap_failed };
+
+// One database file into the list. `offset`: records of the files before (progress bar).
+Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
+               int32 total, double& fraction, Seen& seen, int16& result) {
+    const int16 opened = TDB_OPEN(scan, path, false);
+    if (opened != 0) {
+        TDB_OERR(title, opened, result);
+        return Scan::open_failed;
+    }
+    const bool german = nums.language == 2;
+    Scan outcome = Scan::done;
+    for (;;) {
+        if (cancel_requested()) {
+            outcome = Scan::cancelled;
+            break;
+        }
+        const int16 e = TDB_NEXT(scan);
+        if (e == status::end_of_file) break;
+        if (e != 0) {
+            TDB_IOER(e);
+            outcome = Scan::read_failed;
+            break;
+        }
+        TDB_PROG(title, scan.record + offset, total, fraction);
+        for (int16 i = 1; i <= tdb_last_candidate && outcome == Scan::done;
+             i = static_cast<int16>(i + tdb_candidate_step)) {
+            IconId id{};
+            if (!TDB_TAKE(scan, i, id) || known(seen, id)) continue;
+            if (seen.count >= seen.capacity) {
+                one_line_box(static_cast<int16>(scr.text_rows - 8),
+                             number6(seen.capacity + 1) + " " + (german ? "gefunden" : "found") +
+                                 ". " + (german ? "Begrenzt auf" : "Limited to") +
+                                 number6(seen.capacity));
+                outcome = Scan::full;
+                break;
+            }
+            remember(seen, id);
+            nums.icon_count = static_cast<int16>(seen.count);
+            strs.current_icon = id;
+            int16 status = 0;
+            SWAP_IO(2, swap::op_write, nums.icon_count, status);
+            if (status != 0) {
+                // The list keeps the icons that are in the swap file.
+                --nums.icon_count;
+                one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
+                outcome = Scan::swap_failed;
+            }
+        }
+        if (outcome != Scan::done) break;
+    }
+    offset = scan.record;
+    TDB_CLOS(scan);
+    return outcome;
+}
+
+// The scan of one file reads in large blocks; one instance serves every read.
+TdbScan scan_state;
+
+} // namespace
+
+int16 tdb_capacity(int32 estimate) {
+    return static_cast<int16>(std::clamp<int32>(estimate, 100, 32767));
+}
+
+void TDB_OPS(int16& result) {
+    result = 0;
+    const int16 item = scr.current_item[std::clamp<int>(menu.current_menu, 0, max_menus)];
+    if (item == 3) TDB_READ(result);
+}
+
+void TDB_READ(int16& result) {
+    result = 0;
+    const Text<45> hint = tdb_text45(65);
+    STATLINE(hint.trim());
+    Text<45> title = tdb_text45(66);
+
+    int32 total = 0, estimate = 0;
+    TDB_FIND(total, estimate);
+    Seen seen;
+    if (!allocate(seen, tdb_capacity(estimate))) {
+        TDB_UNFD();
+        return;
+    }
+
+    double fraction = 0.0;
+    TDB_PROG(title.view(), progress_draw, total, fraction);
+
+    // The list starts with the null icon.
+    nums.icon_count = 1;
+    nums.swap_count[2] = 0;
+    const IconId null_icon{};
+    strs.current_icon = null_icon;
+    int16 status = 0;
+    SWAP_IO(2, swap::op_write, 1, status);
+    remember(seen, null_icon);
+
+    int32 offset = 0;
+    Scan outcome = read_file(scan_state, strs.local_tdb_path.trim(), title.view(), offset, total,
+                             fraction, seen, result);
+    if ((outcome == Scan::done || outcome == Scan::full) && opt.use_shared_tdb) {
+        title = tdb_text45(67);
+        TDB_TITL(title.view());
+        outcome = read_file(scan_state, strs.shared_tdb_path.trim(), title.view(), offset, total,
+                            fraction, seen, result);
+    }
+
+    if (outcome == Scan::open_failed || outcome == Scan::cancelled) nums.icon_count = 0;
+    // A read error leaves the progress box standing, and the list unsorted.
+    if (outcome != Scan::read_failed) TDB_PROG(title.view(), progress_erase, total, fraction);
+    opt.icons_sorted = false;
+    nums.selected_icon_index = -1;
+    if (outcome != Scan::read_failed && nums.icon_count > 1 && opt.sort_icons_after_read) {
+        int16 sorted = 0;
+        SORTFILE(2, sorted);
+    }
+}

@@ -1,0 +1,353 @@
+// Reading the token database into the icon list (TDB_OPS, TDB_READ) and the scan it stands on
+// (tokens/tdbscan.h), on small token database files written by the tests.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geos/geos_env.h"
+#include "tokens/tdb.h"
+#include "tokens/tdbscan.h"
+
+using namespace genv;
+
+namespace {
+
+// A token database image: zero bytes with icon entries at offsets 254 + 8k.
+struct Db {
+    std::string bytes;
+    explicit Db(std::size_t size) : bytes(size, '\0') {}
+    Db& put(std::size_t offset, std::string_view token, int manufacturer, int marker = 0x38) {
+        if (offset + 7 > bytes.size()) bytes.resize(offset + 7, '\0');
+        bytes.replace(offset, 4, std::string(token).append(4, '\0').substr(0, 4));
+        bytes[offset + 4] = static_cast<char>(manufacturer & 0xFF);
+        bytes[offset + 5] = static_cast<char>((manufacturer >> 8) & 0xFF);
+        bytes[offset + 6] = static_cast<char>(marker);
+        return *this;
+    }
+    // Entry k of the scan positions.
+    Db& slot(int k, std::string_view token, int manufacturer, int marker = 0x38) {
+        return put(254 + 8 * static_cast<std::size_t>(k), token, manufacturer, marker);
+    }
+};
+
+// A distinct four-letter token for n.
+std::string token_of(int n) {
+    std::string t = "AAAA";
+    for (int k = 3; k >= 0; --k, n /= 26)
+        t[static_cast<std::size_t>(k)] = static_cast<char>('A' + n % 26);
+    return t;
+}
+
+struct ReadTdb : Env {
+    void start(const std::string& script = "") {
+        setup(script);
+        strs.geoworks_path = "C:\\GW";
+        make_dir(t / "GW");
+        make_dir(t / "GW/PRIVDATA");
+        menu.current_menu = 3;
+        scr.current_item[3] = 3;
+        nums.selected_icon_index = 5;
+        opt.icons_sorted = true;
+    }
+    void local(const Db& db) { write_file(t / "GW/PRIVDATA/TOKEN_DA.000", db.bytes); }
+    // GEOS.INI naming C:\SHARED\TOKEN_DA.000, and that file.
+    void shared(const Db& db) {
+        write_file(t / "GW/GEOS.INI", "[paths]\r\nsharedTokenDatabase = c:\\shared\r\n");
+        make_dir(t / "SHARED");
+        write_file(t / "SHARED/TOKEN_DA.000", db.bytes);
+        opt.use_shared_tdb = opt.use_shared_tdb_saved = true;
+    }
+    int16 read() {
+        int16 result = -5;
+        EXPECT_TRUE(returns([&] { TDB_OPS(result); }));
+        return result;
+    }
+};
+
+// The icon list as "token,manufacturer" texts (NUL characters as "0").
+std::vector<std::string> icons() {
+    std::vector<std::string> out;
+    for (int16 n = 1; n <= nums.icon_count; ++n) {
+        int16 s = 0;
+        SWAP_IO(2, swap::op_read, n, s);
+        EXPECT_EQ(s, 0);
+        std::string t(strs.current_icon.token, 4);
+        for (char& c : t)
+            if (c == '\0') c = '0';
+        out.push_back(t + "," + std::to_string(strs.current_icon.manufacturer));
+    }
+    return out;
+}
+
+const std::string null_icon = "0000,0";
+
+// The script of an OK box that comes up after a scan: the scan's polls pass the wait.
+std::string box_script(int row, const std::string& text) {
+    return "wait 300\nexpect " + std::to_string(row) + " " + text + "\nkey Enter\n";
+}
+
+} // namespace
+
+TEST_F(ReadTdb, EntriesByMarkerAndTokenCharactersDuplicatesOnce) {
+    start("expect 19 Reading the local token database\n");
+    Db db(256 * 4);
+    db.put(6, "LOST", 1)     // before offset 254: never a candidate
+        .put(254, "EDGE", 1) // straddles records 1 and 2
+        .slot(1, "ABCD", 1)
+        .slot(2, "ABCD", 1)       // the same icon again
+        .slot(3, "ABCD", 2)       // the same token, another manufacturer
+        .slot(4, "AB.D", 3)       // "." is no token character
+        .slot(5, "WXYZ", 4, 0x39) // not a marker
+        .slot(8,
+              "\x81"
+              "BC ",
+              -5) // ü and a blank are token characters
+        .slot(7, "EFGH", 7, 0x68)
+        .put(300, "MISS", 1)   // between the candidate positions
+        .slot(31, "ROW2", 9)   // offset 502: the last candidate inside record 2
+        .slot(32, "SPAN", 10)  // offset 510: straddles records 2 and 3
+        .slot(95, "LAST", 11); // offset 1014, in the last record
+    db.put(254 + 8 * 20,
+           "\x7F"
+           "ABC",
+           12)
+        .put(254 + 8 * 21, "ABC\x80", 13);
+    local(db);
+    EXPECT_EQ(read(), 0);
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "EDGE,1", "ABCD,1", "ABCD,2", "EFGH,7",
+                                                 "\x81"
+                                                 "BC ,-5",
+                                                 "ROW2,9", "SPAN,10", "LAST,11"}));
+    EXPECT_EQ(nums.icon_count, 9);
+    EXPECT_FALSE(opt.icons_sorted);
+    EXPECT_EQ(nums.selected_icon_index, -1);
+    // The progress box is gone again.
+    EXPECT_EQ(mtest::row_text(19).find("Reading"), std::string::npos);
+}
+
+TEST_F(ReadTdb, OnlyTheReadItemReads) {
+    start();
+    local(Db(1024).slot(1, "ABCD", 1));
+    for (int16 item : {1, 6, 8}) {
+        scr.current_item[3] = item;
+        nums.icon_count = 7;
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(nums.icon_count, 7) << item;
+    }
+}
+
+TEST_F(ReadTdb, LocalThenSharedEachIconOnce) {
+    start();
+    local(Db(2048).slot(1, "LOCA", 1).slot(2, "BOTH", 2));
+    shared(Db(2048).slot(1, "BOTH", 2).slot(2, "SHAR", 3).slot(3, "LOCA", 4));
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(icons(),
+              (std::vector<std::string>{null_icon, "LOCA,1", "BOTH,2", "SHAR,3", "LOCA,4"}));
+    EXPECT_TRUE(opt.use_shared_tdb);
+    EXPECT_EQ(strs.shared_tdb_path.str(), "C:\\SHARED\\TOKEN_DA.000");
+}
+
+TEST_F(ReadTdb, NoSharedDatabaseInGeosIniSwitchesTheOptionOff) {
+    start();
+    local(Db(1024).slot(1, "LOCA", 1));
+    write_file(t / "GW/GEOS.INI", "[paths]\r\ntokenDatabase = c:\\elsewhere\r\n");
+    opt.use_shared_tdb = opt.use_shared_tdb_saved = true;
+    EXPECT_EQ(read(), 0);
+    EXPECT_FALSE(opt.use_shared_tdb);
+    EXPECT_FALSE(opt.use_shared_tdb_saved);
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "LOCA,1"}));
+}
+
+TEST_F(ReadTdb, AMissingFileEmptiesTheListAndAsksForThePath) {
+    const struct {
+        bool local_there;
+        int16 language;
+        const char* message;
+    } cases[] = {
+        {false, 1, "Reading the local token database: File not found. (Path OK?)"},
+        {false, 2, "Lesen der lokalen Token Database: Datei nicht gefunden (Pfad OK?)"},
+        // The shared file named in GEOS.INI is missing: the local icons go too.
+        {true, 1, "Reading the shared token database: File not found. (Path OK?)"},
+    };
+    for (const auto& c : cases) {
+        start(box_script(14, c.message));
+        nums.language = c.language;
+        if (c.local_there) {
+            local(Db(1024).slot(1, "LOCA", 1));
+            write_file(t / "GW/GEOS.INI", "SHAREDTOKENDATABASE=C:\\NOWHERE\r\n");
+            opt.use_shared_tdb = true;
+        }
+        EXPECT_EQ(read(), 1) << c.message;
+        EXPECT_TRUE(mtest::script_ok()) << c.message;
+        EXPECT_EQ(nums.icon_count, 0);
+        EXPECT_EQ(nums.selected_icon_index, -1);
+        EXPECT_FALSE(opt.icons_sorted);
+    }
+}
+
+TEST_F(ReadTdb, CapacityFollowsTheFileSizes) {
+    EXPECT_EQ(tdb_capacity(30), 100);
+    EXPECT_EQ(tdb_capacity(250), 250);
+    EXPECT_EQ(tdb_capacity(40000), 32767);
+    start();
+    local(Db(250000));
+    int32 blocks = 0, estimate = 0;
+    TDB_FIND(blocks, estimate);
+    EXPECT_EQ(blocks, 976);
+    EXPECT_EQ(estimate, 250);
+    EXPECT_EQ(strs.local_tdb_path.str(), "C:\\GW\\PRIVDATA\\TOKEN_DA.000");
+    // With the shared file the sizes add up.
+    shared(Db(30000));
+    TDB_FIND(blocks, estimate);
+    EXPECT_EQ(blocks, 976 + 117);
+    EXPECT_EQ(estimate, 280);
+}
+
+TEST_F(ReadTdb, MoreIconsThanTheCapacity) {
+    // 30,000 bytes: room for 100 icons, the null icon included; the 101st stops the file.
+    start(box_script(22, "   101 found. Limited to   100"));
+    Db db(30000);
+    for (int k = 0; k < 150; ++k) db.slot(k, token_of(k), 1);
+    local(db);
+    EXPECT_EQ(read(), 0);
+    EXPECT_TRUE(mtest::script_ok());
+    const std::vector<std::string> list = icons();
+    ASSERT_EQ(list.size(), 100u);
+    EXPECT_EQ(list[99], token_of(98) + ",1");
+}
+
+TEST_F(ReadTdb, CancelLeavesAnEmptyList) {
+    for (const char* script : {"key Esc\n", "key Ctrl+C\n", "rclick 20 40\n"}) {
+        start(script);
+        Db db(256 * 4000);
+        for (int k = 0; k < 2000; ++k) db.slot(4 * k, token_of(k), 1);
+        local(db);
+        EXPECT_EQ(read(), 0) << script;
+        EXPECT_EQ(nums.icon_count, 0) << script;
+        EXPECT_EQ(nums.selected_icon_index, -1);
+        EXPECT_EQ(mtest::row_text(19).find("Reading"), std::string::npos) << script;
+    }
+}
+
+TEST_F(ReadTdb, TheShortLastRecordIsScanned) {
+    start();
+    // 3 records and 100 bytes (768..867): an entry whose 7 bytes are all there counts, one
+    // whose marker the end of the file cuts off does not.
+    Db db(256 * 3 + 100);
+    db.slot(64, "FULL", 1); // offset 766, into the short record
+    db.slot(75, "INSD", 2); // offset 854
+    db.slot(76, "CUTT", 3); // offset 862: its marker would be byte 868
+    db.bytes.resize(256 * 3 + 100);
+    local(db);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "FULL,1", "INSD,2"}));
+}
+
+TEST_F(ReadTdb, SortedAfterReadingWhenAsked) {
+    start();
+    local(Db(2048).slot(1, "ZZZZ", 1).slot(2, "MMMM", 2).slot(3, "BBBB", 3));
+    opt.sort_icons_after_read = true;
+    opt.sort_icons_by_name = true;
+    EXPECT_EQ(read(), 0);
+    const std::vector<std::string> list = icons();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(list.begin() + 1, list.end()),
+              (std::vector<std::string>{"BBBB,3", "MMMM,2", "ZZZZ,1"}));
+    EXPECT_TRUE(opt.icons_sorted);
+}
+
+TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
+    start(box_script(15, "TDB_OPS: Error  -300 in SWAPFILE!"));
+    local(Db(1024).slot(1, "ABCD", 1).slot(2, "EFGH", 2));
+    int16 s = 0;
+    SWAP_IO(2, swap::op_delete, 0, s);
+    EXPECT_EQ(read(), 0);
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(nums.icon_count, 1);
+    SWAP_IO(2, swap::op_create, 0, s);
+}
+
+TEST_F(ReadTdb, AReadOnlyDatabaseIsRead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write to any file";
+    start();
+    local(Db(1024).slot(1, "ABCD", 1));
+    ::chmod((t / "GW/PRIVDATA/TOKEN_DA.000").c_str(), 0444);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(nums.icon_count, 2);
+}
+
+TEST_F(ReadTdb, ALargeDatabaseIsQuick) {
+    // 8 MB (room for 8388 icons) with 8000 distinct icons, each five times.
+    start();
+    Db db(8 << 20);
+    for (int k = 0; k < 40000; ++k) db.slot(25 * k, token_of(k % 8000), 1);
+    local(db);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(), 0);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(nums.icon_count, 8001);
+    EXPECT_LT(seconds, 5.0);
+}
+
+// ---------------------------------------------------------------------------- the scan
+struct Scan : Env {};
+
+TEST_F(Scan, RecordsWindowsAndWritingBack) {
+    Db db(256 * 2 + 10);
+    db.put(254, "EDGE", 1).slot(2, "ABCD", 1).put(256 * 2 + 2, "TAIL", 2);
+    write_file(t / "DB.000", db.bytes);
+    static TdbScan scan{};
+    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000", true), 0);
+    EXPECT_EQ(scan.record, 1);
+    std::vector<int32> present;
+    while (TDB_NEXT(scan) == 0) {
+        present.push_back(scan.present);
+        IconId id{};
+        if (scan.record == 2) {
+            ASSERT_TRUE(TDB_TAKE(scan, 1, id));
+            EXPECT_EQ(std::string(id.token, 4), "EDGE");
+            ASSERT_TRUE(TDB_TAKE(scan, 17, id));
+            EXPECT_EQ(std::string(id.token, 4), "ABCD");
+            std::memcpy(scan.window + 16, "WXYZ", 4);
+            EXPECT_EQ(TDB_PUT(scan), 0);
+        }
+        if (scan.record == 3) {
+            // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
+            EXPECT_EQ(scan.window[12], 0);
+            scan.window[4] = 'S';
+            EXPECT_EQ(TDB_PUT(scan), 0);
+        }
+    }
+    TDB_CLOS(scan);
+    EXPECT_EQ(present, (std::vector<int32>{256, 10}));
+    std::string expected = db.bytes;
+    expected.replace(256 + 14, 4, "WXYZ");
+    expected[256 * 2 + 2] = 'S';
+    EXPECT_EQ(read_file(t / "DB.000"), expected); // the same length
+    // Read-only scans do not write.
+    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000", false), 0);
+    ASSERT_EQ(TDB_NEXT(scan), 0);
+    EXPECT_EQ(TDB_PUT(scan), status::not_writable);
+    TDB_CLOS(scan);
+    EXPECT_EQ(TDB_OPEN(scan, "C:\\NONE.000", false), status::not_found);
+    // An empty file has no record to scan.
+    write_file(t / "EMPTY.000", "");
+    ASSERT_EQ(TDB_OPEN(scan, "C:\\EMPTY.000", false), 0);
+    EXPECT_EQ(TDB_NEXT(scan), status::end_of_file);
+    TDB_CLOS(scan);
+}
+
+TEST_F(Scan, TokenCharacters) {
+    int valid = 0;
+    for (int c = 0; c < 256; ++c) valid += TDB_CHAR(static_cast<uint8>(c)) ? 1 : 0;
+    EXPECT_EQ(valid, 95 - 1 + 7);
+    for (uint8 c : {0x81, 0x84, 0x8E, 0x94, 0x99, 0x9A, 0xE1, 0x20, 0x7E}) EXPECT_TRUE(TDB_CHAR(c));
+    for (uint8 c : {0x00, 0x1F, 0x2E, 0x7F, 0x80, 0x82, 0xE0}) EXPECT_FALSE(TDB_CHAR(c));
+}
