@@ -212,6 +212,9 @@ Step change_file(const std::string& path, const IconId& icon, const char* note_t
 
     unsigned char original[geos_header::size];
     code = files::read_record(f, 1, original);
+    // A file that is no GEOS file any more (replaced since the list was built) has no header
+    // to change: it is reported like one too short for a header, and left alone.
+    if (code == 0 && std::memcmp(original, strs.geos_signature, 4) != 0) code = status::end_of_file;
     if (code != 0) {
         files::close(f);
         return Step::read_failed;

@@ -175,16 +175,21 @@ TEST_F(ChangeIcon, AMissingFileStopsTheCommandAfterTheFilesBeforeIt) {
     EXPECT_FALSE(mtest::reads(29, 7, done, scr.message_color));
 }
 
-TEST_F(ChangeIcon, AFileShorterThanItsHeaderIsReportedAndKeepsItsSize) {
-    setup("key Y\nmove 20 70\nexpect 16 Error    -1 during read.\nkey Enter\n");
-    make_dir(t / "WORK");
-    const std::string short_file = header("SHORT").substr(0, 100);
-    put("SHORT.000", short_file);
-    list({{"SHORT.000", true}});
-    choose("ICON", 2);
-    ASSERT_TRUE(run());
-    EXPECT_TRUE(mtest::script_ok());
-    EXPECT_EQ(file("SHORT.000"), short_file);
+TEST_F(ChangeIcon, AFileWithoutAWholeGeosHeaderIsReportedAndLeftAlone) {
+    // Too short for a header, or replaced by a file that is no GEOS file since the list was
+    // built: nothing is written, the size stays.
+    std::string not_geos = geos_file("TEST", 1, "");
+    not_geos[0] = 'M', not_geos[1] = 'Z';
+    for (const std::string& bytes : {header("SHORT").substr(0, 100), not_geos}) {
+        setup("key Y\nmove 20 70\nexpect 16 Error    -1 during read.\nkey Enter\n");
+        make_dir(t / "WORK");
+        put("A.000", bytes);
+        list({{"A.000", true}});
+        choose("ICON", 2);
+        ASSERT_TRUE(run());
+        EXPECT_TRUE(mtest::script_ok());
+        EXPECT_EQ(file("A.000"), bytes);
+    }
 }
 
 TEST_F(ChangeIcon, AWriteThatStopsPartWayLeavesTheHeaderAsItWas) {
