@@ -19,11 +19,14 @@
 #include "settings/optdlg.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "tokens/geospath.h"
 #include "tokens/iconinput.h"
 #include "tokens/iconlist.h"
 #include "tokens/iconlist_text.h"
 #include "tokens/iconpix.h"
+#include "tokens/rename.h"
 #include "tokens/swap.h"
+#include "tokens/tdb.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
@@ -188,16 +191,48 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
     } else if (m == 3 && i == 2) {
         CHGICON();
         reopen_pulldown = true;
+    } else if (m == 3 && i == 3) {
+        int16 result = 0;
+        TDB_OPS(result);
+        reopen_pulldown = true;
+        if (result == 1) {
+            // No token database: the Setup menu opens at "GeoWorks Path" instead.
+            PD_CLOSE();
+            TITLE_OFF();
+            menu.current_menu = 4;
+            scr.current_item[4] = 2;
+            TITLE_ON();
+            chosen_menu = 4;
+            chosen_item = 2;
+        }
     } else if (m == 3 && i == 4) {
         TDB_OPTS(highlight_row);
         reopen_pulldown = true;
     } else if (m == 3 && i == 5) {
         MAN_ICON();
         reopen_pulldown = true;
+    } else if (m == 3 && i == 6) {
+        int16 result = 0;
+        TDB_RENAME(result);
+        if (result == 1) {
+            // No token database: the Setup menu opens at "GeoWorks Path" instead.
+            PD_CLOSE();
+            TITLE_OFF();
+            menu.current_menu = 4;
+            scr.current_item[4] = 2;
+            TITLE_ON();
+            chosen_menu = 4;
+            chosen_item = 2;
+            reopen_pulldown = true;
+        }
     } else if (m == 3 && i == 7) {
         DUMP_ICL();
     } else if (m == 3 && i == 8) {
         ICON_PIX();
+    } else if (m == 4 && i == 2) {
+        int16 result = 0;
+        GEOS_PTH(result);
+        if (result == 1) reopen_pulldown = true;
     } else if (m == 4 && i == 3) {
         int16 result = 0;
         PIX_PARM(result);
@@ -345,11 +380,25 @@ int run_program(const std::vector<std::string>& args) {
         opt.settings_changed = false;
         reopen_pulldown = false;
 
-        // The icon list of the last run.
-        if (opt.iconlist_at_start || switches.unattended) READ_ICL(switches.unattended);
+        // The icon list of the last run, else the token database.
+        int16 tdb_result = 0;
+        if (opt.iconlist_at_start || switches.unattended) {
+            READ_ICL(switches.unattended);
+            if (nums.icon_count < 1) {
+                const int8_t current_menu = menu.current_menu;
+                const int16 current_item = scr.current_item[3];
+                menu.current_menu = 3;
+                scr.current_item[3] = 3;
+                TDB_OPS(tdb_result);
+                menu.current_menu = current_menu;
+                scr.current_item[3] = current_item;
+            }
+        }
 
         int16 requested_menu = 0, requested_item = 0;
-        if (menu.current_menu == 4 && scr.current_item[4] == 2) {
+        if (tdb_result == 1 || (menu.current_menu == 4 && scr.current_item[4] == 2)) {
+            menu.current_menu = 4;
+            scr.current_item[4] = 2;
             requested_menu = 4;
             requested_item = 2;
             reopen_pulldown = true;
