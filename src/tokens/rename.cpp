@@ -68,12 +68,11 @@ Outcome scan_file(std::string_view path, std::string_view title, const IconId& n
         // straddles two records and is never rewritten.
         for (int16 i = 1 + tdb_candidate_step; i <= tdb_last_candidate;
              i = static_cast<int16>(i + tdb_candidate_step)) {
+            // Only an icon entry (marker and four token characters) is renamed: the null icon at
+            // the head of the list is no entry, and zero bytes before a marker-like byte must
+            // stay as they are.
             IconId id{};
-            uint8 marker = 0;
-            TDB_CAND(scan, i, id, marker);
-            if ((marker != tdb_marker_a && marker != tdb_marker_b) ||
-                !same_icon(id, strs.selected_icon))
-                continue;
+            if (!TDB_TAKE(scan, i, id) || !same_icon(id, strs.selected_icon)) continue;
             uint8* entry = scan.window + (i - 1);
             std::memcpy(entry, new_id.token, 4);
             entry[4] = static_cast<uint8>(new_number & 0xFF);

@@ -17,9 +17,9 @@ namespace tdb_rename {
 // How a file scan ended.
 enum Outcome : int16 { done = 0, not_found = 1, open_failed = 2, io_error = 3 };
 
-// One database file: the scan in 256-byte records for entries (token, manufacturer
-// little-endian, marker 38h or 68h, at the offsets 254 + 8k) that lie inside one record and
-// carry strs.selected_icon; each is given new_id and its record written back at once, with a
+// One database file: the scan in 256-byte records for icon entries (four token characters,
+// manufacturer little-endian, marker 38h or 68h, at the offsets 254 + 8k) that lie inside one
+// record and carry strs.selected_icon; each is given new_id and its record written back at once, with a
 // bell. The first rewrite (first_rename, cleared then) makes new_id the selected icon and puts
 // it into the icon list. Progress: records_before + record number of total, under title.
 // Messages: an open failure in an OK box (not_found for a missing file, result 1), a read or

@@ -118,3 +118,14 @@ TEST_F(IconInput, ManualInputKeepsTheTokenAsTypedAndChangesOnlyTheSelection) {
     EXPECT_EQ(std::memcmp(strs.selected_icon.token, before.token, 4), 0);
     EXPECT_EQ(nums.selected_icon_index, 4);
 }
+
+TEST_F(IconInput, TheGermanQuestion) {
+    start(clear_field + "type ABCD 5\nkey Enter\n"
+                        "expect 19 Du hast \"ABCD,5\" eingegeben. Stimmt es?\ntype j\n");
+    nums.language = 2;
+    mtext.yes_word.assign("Ja");
+    mtext.no_word.assign("Nein");
+    Text<10> text;
+    EXPECT_EQ(run(text), icon_input::confirmed);
+    EXPECT_TRUE(script_ok());
+}

@@ -211,3 +211,15 @@ TEST_F(Rename, TheGermanPrompt) {
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(script_ok());
 }
+
+TEST_F(Rename, TheNullIconIsNoEntryOfTheDatabase) {
+    // Zero bytes before a marker-like byte look like the null icon; they are not renamed.
+    start(type_id("WXYZ,2"), {null_icon, abcd1}, 1);
+    const std::string before = database(768, {{302, null_icon}, {310, icon("AB.D", 1)}});
+    write_file(local, before);
+    const int bells = plat::rt::bell_count();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file(local), before);
+    EXPECT_EQ(plat::rt::bell_count(), bells);
+    EXPECT_EQ(list()[0], std::string(4, '\0') + ",0");
+}
