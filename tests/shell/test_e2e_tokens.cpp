@@ -85,3 +85,24 @@ TEST_F(TokensRun, NoDatabaseLeadsToTheGeoWorksPath) {
     EXPECT_TRUE(shows(r.screens[2], "GeoWorks path (with PRIVDATA\\TOKEN_DA.000):"));
     EXPECT_FALSE(status_shows("after", "Icons:"));
 }
+
+TEST_F(TokensRun, AtStartTheDatabaseStandsInForAMissingIconListFile) {
+    // With FA and no ICONLIST.TXT the token database is read at start-up. The first run only
+    // writes the settings file, so that the second one does not start as a first start.
+    ASSERT_EQ(box.run("wait 10\n").exit_code, 0);
+    auto none = box.run("wait 10\ndump\nkey Enter\nwait 10\ndump\n", "FA");
+    ASSERT_EQ(none.exit_code, 0) << none.err;
+    ASSERT_EQ(none.screens.size(), 2u) << none.out;
+    EXPECT_TRUE(
+        shows(none.screens[0], "Reading the local token database: File not found. (Path OK?)"));
+    // No database either: the program opens at Setup -> "GeoWorks Path".
+    EXPECT_TRUE(shows(none.screens[1], "File Sorting Options"));
+
+    box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000",
+              database({{1, "ABCD\x01"}, {2, "EFGH\x02"}}));
+    auto r = box.run("wait 100\nclick 1 44\nkey Enter\nwait 50\ndump\n", "FA");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Select an Icon     3 found"));
+    EXPECT_TRUE(shows(r.screens[0], "ABCD,1     EFGH,2"));
+}
