@@ -1,7 +1,10 @@
 // End to end: "Picture Parameters" in the Setup menu and its value in GLYPHER4.INI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 
@@ -77,4 +80,89 @@ TEST(PictureParameters, EscAndTheSameValueLeaveTheSettingsAlone) {
         EXPECT_TRUE(shows(r.screens[0], "Picture Parameters")); // the pull-down is back
         EXPECT_EQ(per_folder_saved(box), 64);
     }
+}
+
+namespace {
+
+// ICONLIST.TXT with the null icon first, then the icons given as "TTTT,m" texts, seven to a
+// line of 11-column cells.
+std::string icon_list_file(const std::vector<std::string>& icons) {
+    std::string first(58, 'x');
+    std::string text = first + " 22.12.26 10:30:00\r\n";
+    std::vector<std::string> all = {"<NUL>,0"};
+    all.insert(all.end(), icons.begin(), icons.end());
+    for (std::size_t i = 0; i < all.size(); i += 7) {
+        std::string line;
+        for (std::size_t k = i; k < all.size() && k < i + 7; ++k) {
+            std::string cell = all[k];
+            cell.resize(11, ' ');
+            line += cell;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// Icons: Enter opens Path/Drive, Right twice reaches Icons, Up goes round to its last item.
+const std::string create_pictures = "wait 10\nkey Enter\nkey Right\nkey Right\nkey Up\nkey Enter\n";
+
+} // namespace
+
+TEST(IconPictures, SixtyNineIconsGoIntoTwoNewPictureFolders) {
+    e2e::Sandbox box;
+    box.write(box.home / "GLYPHER4.INI", settings(64));
+    std::vector<std::string> icons = {"FI.E,10"};
+    for (int k = 3; k <= 70; ++k)
+        icons.push_back("I" + std::to_string(100 + k) + "," + std::to_string(k));
+    box.write(box.drive / "ICONLIST.TXT", icon_list_file(icons));
+    auto r = box.run(create_pictures + "dump\n" + yes + "wait 1000\ndump\n", "FA");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "IconPictures for 69 Icon(s). May I start?")) << r.out;
+    EXPECT_FALSE(shows(r.screens[1], "May I start?"));
+    EXPECT_FALSE(shows(r.screens[1], "Writing icon pictures")); // the progress box is gone
+
+    // Two folders of one stem: the day, then four hexadecimal digits; 64 and 5 pictures.
+    std::vector<std::filesystem::path> folders;
+    for (const auto& e : std::filesystem::directory_iterator(box.drive))
+        if (e.is_directory()) folders.push_back(e.path());
+    std::sort(folders.begin(), folders.end());
+    ASSERT_EQ(folders.size(), 2u);
+    const std::string first = folders[0].filename().string();
+    EXPECT_EQ(first.size(), 8u);
+    EXPECT_EQ(first.substr(0, 2), "22");
+    EXPECT_EQ(first.substr(6), "01");
+    EXPECT_EQ(folders[1].filename().string(), first.substr(0, 6) + "02");
+    const std::size_t counts[] = {64, 5};
+    for (int f = 0; f < 2; ++f) {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folders[f])) {
+            (void)e;
+            ++n;
+        }
+        EXPECT_EQ(n, counts[f] + 1) << folders[f]; // the pictures and the descriptor
+        const std::string d = box.read(folders[f] / "@DIRNAME.000");
+        ASSERT_EQ(d.size(), 256u);
+        EXPECT_EQ(d.substr(56, 6), std::string("fPIX\xFF\0", 6));
+    }
+
+    // The picture of FI.E,10: every byte but the creation date and time.
+    std::string p = box.read(folders[0] / "FI_E000A.000");
+    ASSERT_EQ(p.size(), 256u);
+    std::string expected(256, '\0');
+    expected.replace(0, 4, "\xC7\x45\xC1\x53");
+    expected.replace(4, 7, "FI.E,10");
+    const unsigned char words[] = {2, 0, 0, 0, 4, 0, 10, 0, 4, 0, 10, 0, 3, 0};
+    expected.replace(40, 14, reinterpret_cast<const char*>(words), 14);
+    expected.replace(56, 6, std::string("FI.E\x0A\0", 6));
+    expected.replace(62, 4, "Glyf");
+    const std::string notes = "Glypher 4.10 icon picture, (C) 1996-26 the Glypher authors";
+    expected.replace(68, notes.size(), notes);
+    const std::string created = p.substr(200, 4);
+    p.replace(200, 4, 4, '\0');
+    EXPECT_EQ(p, expected);
+    const unsigned date =
+        static_cast<unsigned char>(created[0]) | static_cast<unsigned char>(created[1]) << 8;
+    EXPECT_EQ(date, (2026u - 1980) << 9 | 12 << 5 | 22);
 }
