@@ -137,3 +137,32 @@ TEST_F(IconListRun, RenameWithoutATokenDatabaseOpensGeoWorksPath) {
     EXPECT_FALSE(shows(r.screens[1], "Select an Icon"));
     EXPECT_FALSE(std::filesystem::exists(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000"));
 }
+
+TEST_F(IconListRun, FaWithoutAListReadsTheTokenDatabaseOrOpensGeoWorksPath) {
+    // A first run writes the settings, so that later runs start on the menu bar.
+    ASSERT_EQ(box.run("wait 10\n").exit_code, 0);
+    auto r = box.run("wait 10\ndump\n");
+    ASSERT_EQ(r.screens.size(), 1u);
+    EXPECT_FALSE(shows(r.screens[0], "GeoWorks Path"));
+
+    // FA, no ICONLIST.TXT and no token database: the message, then Setup -> "GeoWorks Path".
+    r = box.run("wait 10\ndump\nkey Enter\nwait 10\ndump\n", "FA");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "local token database: File not found. (Path OK?)")) << r.out;
+    EXPECT_TRUE(shows(r.screens[1], "GeoWorks Path"));
+    EXPECT_TRUE(shows(r.screens[1], "Change Glypher's Colors"));
+
+    // With a token database the list comes from it: two icons and the null icon.
+    std::string db(768, '\0');
+    db.replace(270, 7, std::string("ABCD\x01\x00\x38", 7));
+    db.replace(278, 7, std::string("QQQQ\x09\x00\x38", 7));
+    box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000", db);
+    r = box.run("wait 10\nshot start\n" + icons_menu + "key Enter\nwait 10\ndump\n", "FA");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(status_shows("start", "Icons:"));
+    EXPECT_TRUE(shows(r.screens[0], "3 found")) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "ABCD,1"));
+    EXPECT_TRUE(shows(r.screens[0], "QQQQ,9"));
+}
