@@ -1,0 +1,133 @@
+// End to end: "Select Folders/Files" in files and folders mode, marking entries, "Select
+// Options", and Esc during the scan, on folders of generated GEOS files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "e2e.h"
+#include "shell/screen_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::shows;
+
+const fs::path help_file = fs::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP";
+
+// A 256-byte GEOS header with the long name and the token.
+std::string header(const std::string& long_name, const std::string& token = "TEST") {
+    std::string h(256, '\0');
+    h.replace(0, 4, "\xC7\x45\xC1\x53");
+    h.replace(4, long_name.size(), long_name);
+    h.replace(56, 4, token.substr(0, 4));
+    return h;
+}
+
+// A settings record: English, the drawn clock, C:\GEOWORKS, the usual colours; files mode or
+// folders mode, and the file list sorted by GEOS name or not at all.
+std::string settings(bool files_mode, bool sort_by_geos_name) {
+    std::string r(194, '\0');
+    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, sort_by_geos_name, 0, files_mode, 1, 0};
+    std::copy(options, options + 12, r.begin());
+    r[12] = 1;  // English
+    r[14] = 64; // icons per picture folder
+    r[16] = 2;  // the clock on row 2
+    std::string path = "C:\\GEOWORKS";
+    path.resize(128, ' ');
+    r.replace(18, 128, path);
+    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
+                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
+                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
+                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
+    for (int k = 0; k < 16; ++k)
+        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
+    return r;
+}
+
+// Folders/Files is the second title; its items: Select Folders/Files, Select Options, ...
+const std::string select_files = "click 1 32\nkey Enter\nwait 100\n";
+const std::string select_options = "click 1 32\nkey Down\nkey Enter\nwait 50\n";
+
+struct FileListRun : ::testing::Test {
+    e2e::Sandbox box;
+    void SetUp() override { fs::copy_file(help_file, box.home / "GLYPHER4.HLP"); }
+    e2e::Run run(const std::string& script, bool files_mode, bool sorted = true) {
+        box.write(box.home / "GLYPHER4.INI", settings(files_mode, sorted));
+        e2e::Run r = box.run(script, "-FL");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        return r;
+    }
+    // The message line (row 29) of a screenshot.
+    std::string shot_path(const std::string& name) { return (box.root / (name + ".png")).string(); }
+    bool message_shows(const std::string& shot, const std::string& text) {
+        e2e::Picture picture;
+        if (!picture.load(shot_path(shot))) return false;
+        return picture.find(29, text) > 0;
+    }
+};
+
+} // namespace
+
+TEST_F(FileListRun, FilesSortedMarkedAndShownAgainWithoutANewScan) {
+    box.write(box.drive / "WORK" / "ZZ.GEO", header("Alpha"));
+    box.write(box.drive / "WORK" / "AA.GEO", header("Writer Doc"));
+    box.write(box.drive / "WORK" / "MM.GEO", header("Calc"));
+    box.write(box.drive / "WORK" / "README.TXT", "no GEOS file");
+    fs::create_directories(box.drive / "WORK" / "SUB");
+    // Into WORK with Change Path (the root lists WORK alone), then the list: sorted by GEOS
+    // name; Enter marks the first entry, Esc leaves.
+    const std::string into_work = "click 1 20\nkey Enter\nwait 20\nkey Enter\nwait 20\nkey Esc\n";
+    auto r = run(into_work + select_files + "dump\nkey Enter\nkey Esc\nwait 20\nshot marked\n" +
+                     select_files + "dump\nkey Esc\nwait 20\n" + select_options +
+                     "key Down\nkey Enter\nwait 100\nshot all\n",
+                 true);
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    for (const auto& s : r.screens) {
+        EXPECT_TRUE(shows(s, "Select Folders/Files     3 found")) << r.out;
+        EXPECT_TRUE(shows(s, "C:\\WORK\\\"Alpha\""));
+        EXPECT_TRUE(shows(s, "C:\\WORK\\\"Writer Doc\""));
+    }
+    EXPECT_TRUE(message_shows("marked", "Files:1/3"));
+    EXPECT_TRUE(message_shows("all", "Files:3/3"));
+}
+
+TEST_F(FileListRun, FoldersModeListsTheDescriptorsOfTheTree) {
+    box.write(box.drive / "@DIRNAME.000", header("Root"));
+    box.write(box.drive / "GEOWORKS" / "@DIRNAME.000", header("Geoworks"));
+    box.write(box.drive / "GEOWORKS" / "DOCUMENT" / "@DIRNAME.000", header("Documents"));
+    box.write(box.drive / "GEOWORKS" / "DOCUMENT" / "LETTER.000", header("Letter"));
+    box.write(box.drive / "PLAIN" / "@DIRNAME.000", "not a GEOS file");
+    auto r = run(select_files + "dump\nkey Esc\nwait 20\nshot after\n", false, false);
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    const auto& s = r.screens[0];
+    EXPECT_TRUE(shows(s, "Select Folders/Files     3 found")) << r.out;
+    EXPECT_TRUE(shows(s, "C:\\\"Root\""));
+    EXPECT_TRUE(shows(s, "C:\\GEOWORKS\\DOCUMENT\\\"Documents\""));
+    EXPECT_FALSE(shows(s, "Letter"));
+    EXPECT_TRUE(message_shows("after", "Files:0/3"));
+}
+
+TEST_F(FileListRun, EscDuringTheScanCancels) {
+    for (int i = 0; i < 400; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.GEO", i);
+        box.write(box.drive / name, header("File " + std::to_string(i)));
+    }
+    // The list box does not open, the bell rings once, and the list is empty: a second try
+    // scans again and shows all 400.
+    auto r = run("click 1 32\nkey Enter\nkey Esc\nwait 100\nshot cancelled\ndump\n" + select_files +
+                     "dump\nwait 3000\ndump\nkey Esc\n",
+                 true);
+    ASSERT_EQ(r.screens.size(), 3u) << r.out;
+    EXPECT_FALSE(shows(r.screens[0], "Select Folders/Files")) << r.out;
+    // Half-way: the scan window with the folder and the last file found.
+    EXPECT_TRUE(shows(r.screens[1], "Looking for GEOS files in this folder")) << r.out;
+    EXPECT_TRUE(shows(r.screens[1], " found. Last was \"File "));
+    EXPECT_FALSE(message_shows("cancelled", "Files:"));
+    ASSERT_EQ(r.bells.size(), 3u);
+    EXPECT_EQ(r.bells[0], 1);
+    EXPECT_TRUE(shows(r.screens[2], "Select Folders/Files   400 found")) << r.out;
+}
