@@ -223,3 +223,39 @@ TEST_F(FileInfo, KindsByCreator) {
     EXPECT_EQ(INFOKIND(make_text<12>("A.000"), "Glyf"), help_text(98).substr(0, 20));
     EXPECT_EQ(INFOKIND(make_text<12>("A.000"), "\0\0\0\0"), help_text(99).substr(0, 20));
 }
+
+TEST_F(FileInfo, AHeldNextButtonRepeatsAfterAPause) {
+    // Pressed on NEXT for a second and a half: one step after the pause, then more while it is
+    // held; the release adds none.
+    start("press 7 72\nwait 150\nrelease 7 72\nwait 5\nkey Esc\n");
+    make_dir(t / "WORK");
+    std::vector<Entry> entries;
+    for (int k = 1; k <= 30; ++k) {
+        const std::string name = "F" + std::to_string(k) + ".000";
+        write_file(t / ("WORK/" + name), full_header());
+        entries.push_back({"C:\\WORK", name, name});
+    }
+    list(entries);
+    ASSERT_TRUE(run());
+    EXPECT_GT(n, 3) << n;
+    EXPECT_LT(n, 30);
+}
+
+TEST_F(FileInfo, F5InTheIconListShowsTheLastFileShown) {
+    start("key Down\nkey Esc\nkey F5\n" + expects({{21, "  2/  2"}}) + "key Esc\nkey Esc\n");
+    make_dir(t / "WORK");
+    write_file(t / "WORK/A.000", full_header());
+    write_file(t / "WORK/B.000", full_header());
+    list({{"C:\\WORK", "A.000", "A"}, {"C:\\WORK", "B.000", "B"}});
+    // The window once, left on entry 2; then F5 in the icon list.
+    ASSERT_TRUE(run());
+    ASSERT_EQ(n, 2);
+    strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, 1};
+    int16 s = 0;
+    SWAP_IO(2, swap::op_write, 1, s);
+    ASSERT_EQ(s, 0);
+    nums.icon_count = 1;
+    int16 count = 1;
+    ASSERT_TRUE(returns([&] { SCRL_BOX(count, 2); }));
+    EXPECT_TRUE(mtest::script_ok());
+}
