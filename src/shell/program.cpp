@@ -89,6 +89,13 @@ void scan_arguments() {
     }
 }
 
+// A count right-aligned in 4 columns ("****" when it does not fit, as FMT_I4 gives it).
+std::string right4(int32 value) {
+    Text<4> digits;
+    FMT_I4(value, 0, digits);
+    return std::string(4 - digits.trimmed(), ' ') + digits.str();
+}
+
 // The status text of every pass: file counts, icon count and the chosen icon.
 void show_status() {
     Text<128> status;
@@ -96,20 +103,14 @@ void show_status() {
     const bool german = nums.language == 2;
     std::size_t column = 1;
     if (nums.file_count > 0) {
-        Text<4> selected, files;
-        FMT_I4(nums.selected_count, 0, selected);
-        FMT_I4(nums.file_count, 0, files);
         status.put(1, german ? "Dateien:" : "Files:");
-        status.append(selected.view());
+        status.append(right4(nums.selected_count));
         status.put(status.trimmed() + 1, "/");
-        status.put(status.trimmed() + 1, files.view());
+        status.put(status.trimmed() + 1, right4(nums.file_count));
         column = status.trimmed() + 7;
     }
     if (nums.icon_count > 0) {
-        Text<4> icons;
-        FMT_I4(nums.icon_count, 0, icons);
-        std::string part = "Icons:";
-        part.append(icons.view());
+        std::string part = "Icons:" + right4(nums.icon_count);
         part += german ? " gefunden" : " found";
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
