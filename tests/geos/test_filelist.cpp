@@ -193,3 +193,16 @@ TEST_F(FileList, SelectOptionsActOnceOrWaitForTheNextList) {
     EXPECT_EQ(marked(), 30);
     EXPECT_TRUE(mtest::script_ok());
 }
+
+TEST_F(FileList, ASwapFileThatCannotBeWrittenIsReported) {
+    // The entries that could not be written are not counted; the first failure is shown once.
+    start("wait 100\nexpect 15 SELFILES: Error  -300 in SwapFile\nkey Enter\nwait 100\nkey Esc\n");
+    folder("WORK", 3);
+    go("\\WORK");
+    int16 s = 0;
+    SWAP_IO(1, swap::op_delete, 0, s);
+    ASSERT_TRUE(run(file_list_limit));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(nums.file_count, 0);
+    EXPECT_TRUE(opt.file_list_built);
+}

@@ -90,8 +90,8 @@ TEST_F(FileListRun, FilesSortedMarkedAndShownAgainWithoutANewScan) {
         EXPECT_TRUE(shows(s, "C:\\WORK\\\"Alpha\""));
         EXPECT_TRUE(shows(s, "C:\\WORK\\\"Writer Doc\""));
     }
-    EXPECT_TRUE(message_shows("marked", "Files:1/3"));
-    EXPECT_TRUE(message_shows("all", "Files:3/3"));
+    EXPECT_TRUE(message_shows("marked", "Files:   1/   3"));
+    EXPECT_TRUE(message_shows("all", "Files:   3/   3"));
 }
 
 TEST_F(FileListRun, FoldersModeListsTheDescriptorsOfTheTree) {
@@ -107,7 +107,7 @@ TEST_F(FileListRun, FoldersModeListsTheDescriptorsOfTheTree) {
     EXPECT_TRUE(shows(s, "C:\\\"Root\""));
     EXPECT_TRUE(shows(s, "C:\\GEOWORKS\\DOCUMENT\\\"Documents\""));
     EXPECT_FALSE(shows(s, "Letter"));
-    EXPECT_TRUE(message_shows("after", "Files:0/3"));
+    EXPECT_TRUE(message_shows("after", "Files:   0/   3"));
 }
 
 TEST_F(FileListRun, EscDuringTheScanCancels) {
@@ -130,4 +130,40 @@ TEST_F(FileListRun, EscDuringTheScanCancels) {
     ASSERT_EQ(r.bells.size(), 3u);
     EXPECT_EQ(r.bells[0], 1);
     EXPECT_TRUE(shows(r.screens[2], "Select Folders/Files   400 found")) << r.out;
+}
+
+TEST_F(FileListRun, AnEscapedFolderWalkShowsNoList) {
+    // Folders mode: Esc stops the walk of 300 folders; no list box, no list; the next try walks
+    // the whole tree and finds the one descriptor.
+    box.write(box.drive / "@DIRNAME.000", header("Root"));
+    for (int i = 0; i < 300; ++i) fs::create_directories(box.drive / ("D" + std::to_string(i)));
+    auto r = run("click 1 32\nkey Enter\nkey Esc\nwait 100\ndump\n" + select_files +
+                     "wait 1000\ndump\nkey Esc\n",
+                 false, false);
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_FALSE(shows(r.screens[0], "Select Folders/Files")) << r.out;
+    ASSERT_EQ(r.bells.size(), 2u);
+    EXPECT_EQ(r.bells[0], 1);
+    EXPECT_TRUE(shows(r.screens[1], "Select Folders/Files     1 found")) << r.out;
+}
+
+TEST_F(FileListRun, SelectAnIconFromTheListReadAtStart) {
+    // ICONLIST.TXT (read at start with FA) holds the null icon, ABCD,7 and WXYZ,-3; the list
+    // read back counts as sorted. Icons is the third title; Right and Enter pick ABCD,7.
+    std::string text = std::string(58, 'x') + " 22.12.26 10:30:00\r\n";
+    std::string line;
+    for (std::string cell : {"<NUL>,0", "ABCD,7", "WXYZ,-3"}) {
+        cell.resize(11, ' ');
+        line += cell;
+    }
+    while (line.back() == ' ') line.pop_back();
+    box.write(box.drive / "ICONLIST.TXT", text + line + "\r\n");
+    box.write(box.home / "GLYPHER4.INI", settings(true, true));
+    auto r = box.run("click 1 46\nkey Enter\nwait 100\ndump\nkey Right\nkey Enter\nkey Esc\n"
+                     "wait 50\nshot chosen\n",
+                     "-FL FA");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Select an Icon     3 found")) << r.out;
+    EXPECT_TRUE(message_shows("chosen", "(\"ABCD,7\" selected)"));
 }

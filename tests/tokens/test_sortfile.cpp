@@ -207,3 +207,17 @@ TEST_F(Sort, ThirtyThousandFilesQuickly) {
     }
     EXPECT_EQ(nums.swap_count[1], n);
 }
+
+TEST_F(Sort, ARecordThatCannotBeReadStopsTheSortBeforeAnythingIsWritten) {
+    // Three records, but a count of four: the fourth read fails, and rewriting the list would
+    // put a copy of the third in its place.
+    icons({icon("C", 0), icon("B", 0), icon("A", 0)});
+    nums.icon_count = 4;
+    opt.sort_icons_by_name = true;
+    int16 s = 0;
+    SORTFILE(2, s);
+    EXPECT_EQ(s, swap::read_above);
+    EXPECT_FALSE(opt.icons_sorted);
+    EXPECT_EQ(nums.swap_count[2], 3);
+    EXPECT_EQ(icon_records(1, 3), (V{"C___,0", "B___,0", "A___,0"}));
+}
