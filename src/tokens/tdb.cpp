@@ -11,6 +11,7 @@
 #include "common/records.h"
 #include "geos/statline.h"
 #include "platform/platform.h"
+#include "tokens/rename.h"
 #include "tokens/sortfile.h"
 #include "tokens/swap.h"
 #include "tokens/tdbscan.h"
@@ -178,7 +179,10 @@ int16 tdb_capacity(int32 estimate) {
 void TDB_OPS(int16& result) {
     result = 0;
     const int16 item = scr.current_item[std::clamp<int>(menu.current_menu, 0, max_menus)];
-    if (item == 3) TDB_READ(result);
+    if (item == 3)
+        TDB_READ(result);
+    else if (item == 6)
+        TDB_RENAME(result);
 }
 
 void TDB_READ(int16& result) {

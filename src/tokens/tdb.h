@@ -5,9 +5,10 @@
 #include "common/status.h"
 
 // The command of the Icons menu item that is current (scr.current_item[menu.current_menu]):
-// item 3 reads the token databases into the icon list (TDB_READ); any other item returns at
-// once (the renaming of item 6 is its own command). Result 1 when a database file does not
-// exist, so that the main program offers Setup -> "GeoWorks Path"; else 0.
+// item 3 reads the token databases into the icon list (TDB_READ), item 6 renames the selected
+// icon in them (TDB_RENAME, tokens/rename.h); any other item returns at once. Result 1 when a
+// database file does not exist, so that the main program offers Setup -> "GeoWorks Path"; else
+// 0.
 void TDB_OPS(int16& result);
 
 // Read mode: the icon list becomes the null icon followed by every distinct icon entry of the

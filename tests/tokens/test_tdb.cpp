@@ -130,15 +130,26 @@ TEST_F(ReadTdb, EntriesByMarkerAndTokenCharactersDuplicatesOnce) {
     EXPECT_EQ(mtest::row_text(19).find("Reading"), std::string::npos);
 }
 
-TEST_F(ReadTdb, OnlyTheReadItemReads) {
+TEST_F(ReadTdb, TheItemChoosesTheMode) {
     start();
     local(Db(1024).slot(1, "ABCD", 1));
-    for (int16 item : {1, 6, 8}) {
+    for (int16 item : {1, 8}) {
         scr.current_item[3] = item;
         nums.icon_count = 7;
         EXPECT_EQ(read(), 0);
         EXPECT_EQ(nums.icon_count, 7) << item;
     }
+    // Item 6 is the renaming: its input box, left with Esc, changes nothing.
+    start("expect 14 Rename ABCD,1     in TokenDatabase\nkey Esc\n");
+    local(Db(1024).slot(1, "ABCD", 1));
+    scr.current_item[3] = 6;
+    strs.selected_icon = IconId{{'A', 'B', 'C', 'D'}, 1};
+    nums.selected_icon_index = 2;
+    nums.icon_count = 7;
+    EXPECT_EQ(read(), 0);
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(nums.icon_count, 7);
+    EXPECT_EQ(read_file(t / "GW/PRIVDATA/TOKEN_DA.000"), Db(1024).slot(1, "ABCD", 1).bytes);
 }
 
 TEST_F(ReadTdb, LocalThenSharedEachIconOnce) {
