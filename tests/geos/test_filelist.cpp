@@ -206,3 +206,14 @@ TEST_F(FileList, ASwapFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(nums.file_count, 0);
     EXPECT_TRUE(opt.file_list_built);
 }
+
+TEST_F(FileList, AClickOnAMenuTitleEndsTheScan) {
+    // The list stays unfinished: not built, no list box (the script has nothing for one).
+    start("click 1 20\n");
+    folder("WORK", 40);
+    go("\\WORK");
+    ASSERT_TRUE(run(file_list_limit));
+    EXPECT_FALSE(opt.file_list_built);
+    EXPECT_LT(nums.file_count, 40);
+    EXPECT_EQ(MENU_HIT(), 1);
+}
