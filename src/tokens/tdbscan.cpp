@@ -210,7 +210,11 @@ void TDB_UNFD() {
 
 void TDB_PROG(std::string_view title, int32 current, int32 total, double& fraction) {
     constexpr int16 bar_width = 42;
+    // The box goes as wide as it was drawn, whatever title the scan has come to.
+    static Text<132> drawn_title;
+    if (current == progress_erase) title = drawn_title.trim();
     if (current == progress_draw) {
+        drawn_title.assign(title);
         TDB_UNFD();
         std::size_t n = title.size();
         while (n > 0 && title[n - 1] == ' ') --n;

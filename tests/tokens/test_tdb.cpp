@@ -161,6 +161,8 @@ TEST_F(ReadTdb, LocalThenSharedEachIconOnce) {
               (std::vector<std::string>{null_icon, "LOCA,1", "BOTH,2", "SHAR,3", "LOCA,4"}));
     EXPECT_TRUE(opt.use_shared_tdb);
     EXPECT_EQ(strs.shared_tdb_path.str(), "C:\\SHARED\\TOKEN_DA.000");
+    // Neither the locating text nor the progress box is left on the screen.
+    for (int row : {18, 19, 20}) EXPECT_EQ(mtest::row_text(row), std::string(80, ' ')) << row;
 }
 
 TEST_F(ReadTdb, NoSharedDatabaseInGeosIniSwitchesTheOptionOff) {
