@@ -364,3 +364,29 @@ TEST_F(Scan, TokenCharacters) {
     for (uint8 c : {0x81, 0x84, 0x8E, 0x94, 0x99, 0x9A, 0xE1, 0x20, 0x7E}) EXPECT_TRUE(TDB_CHAR(c));
     for (uint8 c : {0x00, 0x1F, 0x2E, 0x7F, 0x80, 0x82, 0xE0}) EXPECT_FALSE(TDB_CHAR(c));
 }
+
+TEST_F(Scan, OpenAndReadErrorMessages) {
+    const struct {
+        int16 language, code, result;
+        const char* message;
+    } cases[] = {
+        {1, 6416, 1, "Reading the shared token database: File not found. (Path OK?)"},
+        {1, 6413, 0, "Error  6413 Reading the shared token database"},
+        {2, 6413, 0, "Fehler  6413 beim Lesen der gemeinsamen Token Database"},
+    };
+    for (const auto& c : cases) {
+        setup(ok_box_script({{14, c.message}}));
+        nums.language = c.language;
+        int16 result = 0;
+        const Text<45> title = tdb_text45(67);
+        ASSERT_TRUE(returns([&] { TDB_OERR(title.view(), c.code, result); })) << c.message;
+        EXPECT_TRUE(mtest::script_ok()) << c.message;
+        EXPECT_EQ(result, c.result) << c.message;
+    }
+    // A read or write error stands for 3 seconds in row 27.
+    setup("expect 27 IOERR =  6406\n");
+    const int32 clock = time_of_day();
+    ASSERT_TRUE(returns([] { TDB_IOER(6406); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_GE(time_of_day() - clock, 300);
+}
