@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geos/fileinfo.h"
+#include "geos/geosfile.h"
 #include "geos/listbox.h"
 #include "geos_env.h"
 
@@ -179,6 +180,7 @@ TEST_F(FileInfo, F5InTheFileListFollowsTheEntriesShown) {
 }
 
 TEST(FileInfoTexts, SizesNotesKindsAndAttributes) {
+    GEOSINIT(); // the GEOS character pairs the notes are translated with
     EXPECT_EQ(INFOSIZE(5), std::string(10, ' ') + "5");
     EXPECT_EQ(INFOSIZE(999), std::string(8, ' ') + "999");
     EXPECT_EQ(INFOSIZE(1005), std::string(6, ' ') + "1,005");
