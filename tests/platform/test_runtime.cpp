@@ -183,7 +183,9 @@ TEST_F(Idle, TheChangedPictureIsPresentedBeforeSleeping) {
     while (log.presents == 2 && Clock::now() - t0 < std::chrono::milliseconds(100)) char_ready();
     EXPECT_EQ(log.presents, 3);
     EXPECT_LT(seconds(Clock::now() - t0), 0.03);
-    // The presenting poll slept on afterwards.
+    // The program sleeps on after the presentation (in the presenting poll, or in the next one
+    // when the picture was shown at the end of a wait).
+    char_ready();
     std::size_t at = 0;
     while (at < log.events.size() && log.events[at] != "present") ++at;
     ASSERT_LT(at + 1, log.events.size());
