@@ -492,9 +492,9 @@ ProgramRun run_headless(const std::string& script_text, const std::string& extra
     const std::string command =
         "cd '" + dir.string() +
         "' && timeout -k 5 60 '" GLYPHER_BIN "' --headless --clock 2026-12-22T10:30:00 --home '" +
-        dir.string() + "' --shots '" + dir.string() + "' --script '" +
-        (dir / "script.txt").string() + "' " + extra + " >'" + (dir / "out.txt").string() +
-        "' 2>'" + (dir / "err.txt").string() + "' </dev/null";
+        dir.string() + "' --drive 'C=" + dir.string() + "' --shots '" + dir.string() +
+        "' --script '" + (dir / "script.txt").string() + "' " + extra + " >'" +
+        (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "' </dev/null";
     const int status = std::system(command.c_str());
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     auto slurp = [](const fs::path& p) {
@@ -542,8 +542,14 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
 
 TEST(ScriptRun, AHeadlessRunWithoutAScriptEndsAtOnce) {
     ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
-    const std::string command = "timeout -k 5 60 '" GLYPHER_BIN "' --headless >/dev/null 2>&1";
+    char tmpl[] = "/tmp/glypher-run-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    const std::string command = "cd '" + dir +
+                                "' && timeout -k 5 60 '" GLYPHER_BIN "' --headless --home '" + dir +
+                                "' --drive 'C=" + dir + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+    fs::remove_all(dir);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
