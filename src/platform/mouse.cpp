@@ -102,8 +102,13 @@ void mouse_set_position(int16 x, int16 y) {
     clamp_position();
 }
 
-void mouse_press_info(int16 button, int16& buttons, int16& count, int16& x, int16& y) {
-    rt::idle_point(rt::PollKind::mouse, valid(button) && driver.button[button].presses > 0);
+namespace {
+
+// Services 5 and 6: the count of one button's presses (releases) since the last call, which the
+// call resets, and where the last one happened.
+void button_info(int16 button, int Button::*count_of, int Button::*x_of, int Button::*y_of,
+                 int16& buttons, int16& count, int16& x, int16& y) {
+    rt::idle_point(rt::PollKind::mouse, valid(button) && driver.button[button].*count_of > 0);
     buttons = button_bits();
     if (!valid(button)) {
         count = 0;
@@ -112,26 +117,21 @@ void mouse_press_info(int16 button, int16& buttons, int16& count, int16& x, int1
         return;
     }
     Button& b = driver.button[button];
-    count = clamp16(b.presses);
-    x = clamp16(b.press_x);
-    y = clamp16(b.press_y);
-    b.presses = 0;
+    count = clamp16(b.*count_of);
+    x = clamp16(b.*x_of);
+    y = clamp16(b.*y_of);
+    b.*count_of = 0;
+}
+
+} // namespace
+
+void mouse_press_info(int16 button, int16& buttons, int16& count, int16& x, int16& y) {
+    button_info(button, &Button::presses, &Button::press_x, &Button::press_y, buttons, count, x, y);
 }
 
 void mouse_release_info(int16 button, int16& buttons, int16& count, int16& x, int16& y) {
-    rt::idle_point(rt::PollKind::mouse, valid(button) && driver.button[button].releases > 0);
-    buttons = button_bits();
-    if (!valid(button)) {
-        count = 0;
-        x = clamp16(driver.x);
-        y = clamp16(driver.y);
-        return;
-    }
-    Button& b = driver.button[button];
-    count = clamp16(b.releases);
-    x = clamp16(b.release_x);
-    y = clamp16(b.release_y);
-    b.releases = 0;
+    button_info(button, &Button::releases, &Button::release_x, &Button::release_y, buttons, count,
+                x, y);
 }
 
 void mouse_x_range(int16 min_x, int16 max_x) {

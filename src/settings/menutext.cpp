@@ -2,6 +2,7 @@
 #include "settings/menutext.h"
 
 #include "common/records.h"
+#include "ui/menus.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -102,11 +103,5 @@ void LANGSWAP() {
     }
 
     // Title layout behind the first title column.
-    int x = menu.first_title_column;
-    for (int m = 1; m <= menu.menu_count; ++m) {
-        scr.title_start[m] = static_cast<int16>(x);
-        scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
-        scr.current_item[m] = 1;
-        x += scr.title_length[m] + 1;
-    }
+    lay_out_titles();
 }

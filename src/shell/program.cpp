@@ -152,6 +152,17 @@ void save_settings() {
     }
 }
 
+// No token database: the Setup menu opens at "GeoWorks Path" instead.
+void open_at_geoworks_path(int16& chosen_menu, int16& chosen_item) {
+    PD_CLOSE();
+    TITLE_OFF();
+    menu.current_menu = 4;
+    scr.current_item[4] = 2;
+    TITLE_ON();
+    chosen_menu = 4;
+    chosen_item = 2;
+}
+
 // Runs the command that owns the chosen menu and item.
 void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
@@ -196,16 +207,7 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
         int16 result = 0;
         TDB_OPS(result);
         reopen_pulldown = true;
-        if (result == 1) {
-            // No token database: the Setup menu opens at "GeoWorks Path" instead.
-            PD_CLOSE();
-            TITLE_OFF();
-            menu.current_menu = 4;
-            scr.current_item[4] = 2;
-            TITLE_ON();
-            chosen_menu = 4;
-            chosen_item = 2;
-        }
+        if (result == 1) open_at_geoworks_path(chosen_menu, chosen_item);
     } else if (m == 3 && i == 4) {
         TDB_OPTS(highlight_row);
         reopen_pulldown = true;
@@ -216,14 +218,7 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
         int16 result = 0;
         TDB_RENAME(result);
         if (result == 1) {
-            // No token database: the Setup menu opens at "GeoWorks Path" instead.
-            PD_CLOSE();
-            TITLE_OFF();
-            menu.current_menu = 4;
-            scr.current_item[4] = 2;
-            TITLE_ON();
-            chosen_menu = 4;
-            chosen_item = 2;
+            open_at_geoworks_path(chosen_menu, chosen_item);
             reopen_pulldown = true;
         }
     } else if (m == 3 && i == 7) {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "settings/colors.h"
 #include "settings/settings.h"
+#include "ui/menus.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -87,13 +88,7 @@ void startup_sequence() {
         scr.work_first_row = static_cast<int16>(menu.clock_row + 1);
     scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
 
-    int x = menu.first_title_column;
-    for (int m = 1; m <= menu.menu_count; ++m) {
-        scr.title_start[m] = static_cast<int16>(x);
-        scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
-        scr.current_item[m] = 1;
-        x += scr.title_length[m] + 1;
-    }
+    const int x = lay_out_titles();
     if (x + 8 <= scr.work_last_column) {
         ui.date_shown = true;
         menu.date_column = static_cast<int8_t>(scr.work_last_column - 7);

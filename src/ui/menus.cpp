@@ -606,3 +606,14 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
         }
     }
 }
+
+int16 lay_out_titles() {
+    int x = menu.first_title_column;
+    for (int m = 1; m <= menu.menu_count; ++m) {
+        scr.title_start[m] = static_cast<int16>(x);
+        scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
+        scr.current_item[m] = 1;
+        x += scr.title_length[m] + 1;
+    }
+    return static_cast<int16>(x);
+}
