@@ -268,13 +268,13 @@ void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& ne
 }
 
 void CHGICON() {
-    // 1. The note template, as the text file holds it.
+    // The note template, as the text file holds it.
     const Text<384> record = HLPREC(chgicon::template_record);
     char note_template[geos_header::notes_length];
     std::memcpy(note_template, record.c, sizeof note_template);
     const IconId icon = strs.selected_icon;
 
-    // 2. The question.
+    // The question.
     std::string question = german() ? "\x8E"
                                       "ndere"
                                     : "Change";
@@ -291,7 +291,7 @@ void CHGICON() {
     int16 year = 0, month = 0, day = 0;
     plat::get_date(year, month, day);
 
-    // 3. The marked entries, one by one.
+    // The marked entries, one by one.
     Progress progress;
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
@@ -320,7 +320,7 @@ void CHGICON() {
         show_path(progress, path);
     }
 
-    // 4. The result.
+    // The result.
     if (!changed) {
         close_progress(progress);
         return;

@@ -788,17 +788,17 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         BEEP();
         return;
     }
-    // 1. Start after the entry; two passes when that is not the first entry.
+    // Start after the entry; two passes when that is not the first entry.
     int start = from + 1;
     if (start > n || start < 1) start = 1;
-    // 2. The text without trailing blanks, at least one character.
+    // The text without trailing blanks, at least one character.
     std::size_t length = text.size();
     while (length > 0 && text[length - 1] == ' ') --length;
     std::string pattern(text.substr(0, length));
     if (pattern.empty()) pattern = " ";
     const int L = static_cast<int>(pattern.size());
 
-    // 3. The search text of an entry, blank-padded to its room.
+    // The search text of an entry, blank-padded to its room.
     char room[161];
     auto search_text = [&](int& size, int& trimmed) {
         std::memset(room, ' ', sizeof room);
@@ -823,7 +823,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
     };
 
-    // 4. The entries in pass order.
+    // The entries in pass order.
     for (int pass = 0; pass < (start > 1 ? 2 : 1); ++pass) {
         const int a = pass == 0 ? start : 1, z = pass == 0 ? n : start - 1;
         for (int k = a; k <= z; ++k) {
@@ -850,6 +850,6 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             }
         }
     }
-    // 5. Not found.
+    // Not found.
     BEEP();
 }

@@ -247,12 +247,12 @@ void MAKE_DIR(Text<12>& name, int16 folder_number, std::string_view parent, int1
 // ---------------------------------------------------------------------------- ICON_PIX
 
 void ICON_PIX() {
-    // 1. Folders of P pictures; at most 99 folders.
+    // Folders of P pictures; at most 99 folders.
     int16 per_folder = nums.icons_per_folder;
     const int16 needed = static_cast<int16>((nums.icon_count - 1) / 99 + 1);
     if (needed > per_folder) per_folder = needed;
 
-    // 2.
+    // The progress display in the lower quarter of the screen.
     Display display;
     display.q = static_cast<int16>((scr.text_rows / 4) * 3);
     int32 fill = 32000;
@@ -262,13 +262,13 @@ void ICON_PIX() {
     Text<12> folder;
     folder.blank();
 
-    // 3.
+    // The header every picture shares, with this program's version.
     int16 major, minor;
     VERSNUM(mtext.program_version.view(), major, minor);
     unsigned char header[geos_header::size];
     prepare_header(header, major, minor);
 
-    // 4. The range.
+    // The range.
     const int16 ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
     auto ask = [&](const std::string& question, int16& answer) {
         const int16 column =
@@ -296,7 +296,7 @@ void ICON_PIX() {
     bool needs_descriptor = false;
 
     for (;;) {
-        // 5.
+        // The question, for the icons from `first` to `last`.
         const int32 n = last - first + 1;
         Text<4> count;
         LEFTNUM4(n, count);
@@ -306,13 +306,12 @@ void ICON_PIX() {
         ask(question, answer);
         if (answer != 1 || MENU_HIT() > 0) break;
 
-        // 6.
+        // One picture after the other.
         if (n > 1) display.open_progress(title);
 
-        // 7.
         bool resume = false, stop = false;
         for (int32 k = first; k <= last && !stop && !resume; ++k) {
-            // a.-c. The folder, a new one every P pictures.
+            // The folder, a new one every P pictures.
             std::string path = home;
             if (fill >= per_folder) {
                 ++folder_number;
@@ -337,7 +336,7 @@ void ICON_PIX() {
                 needs_descriptor = false;
             }
 
-            // d. The icon; tokens with a NUL character have no picture.
+            // The icon; tokens with a NUL character have no picture.
             path += '\\';
             int16 status = 0;
             SWAP_IO(icon_list, swap::op_read, static_cast<int16>(k), status);
@@ -345,7 +344,7 @@ void ICON_PIX() {
             const IconId icon = strs.current_icon;
             if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
 
-            // f. The lowest free counter.
+            // The lowest free counter.
             Text<12> name;
             int16 counter = 0;
             for (;; ++counter) {
@@ -356,10 +355,10 @@ void ICON_PIX() {
                 FINDFILE(first_step, done, entry, path + name.str());
                 if (done) break;
             }
-            // e., h. The header of this icon.
+            // The header of this icon.
             icon_header(header, icon, counter);
 
-            // g. A new file, never one that is there.
+            // A new file, never one that is there.
             const std::string file_path = path + name.str();
             plat::files::File file;
             int16 opened = plat::files::create_new(file, file_path, geos_header::size);
@@ -371,7 +370,7 @@ void ICON_PIX() {
             }
             display.path(file_path);
 
-            // i.
+            // The progress bar follows the pictures written.
             if (n > 1)
                 PROGRESS(display.q, title, scr.text_foreground_color, scr.text_highlight_color, 41,
                          k - first + 1, n, display.fraction);
@@ -391,7 +390,7 @@ void ICON_PIX() {
             }
             ++fill;
 
-            // j. Esc between two pictures.
+            // Esc between two pictures.
             int16 code, kind;
             KEY_POLL(code, kind);
             if (k != last && kind == 1 && code == menu.keys.esc) {
@@ -409,14 +408,12 @@ void ICON_PIX() {
         }
         if (!resume) break;
     }
-    // 8.
     display.finish();
 }
 
 // ---------------------------------------------------------------------------- PIX_PARM
 
 void PIX_PARM(int16& result) {
-    // 1.
     result = 0;
     int16 value = nums.icons_per_folder;
     std::string title = text_of(HLPREC(74), 48);
@@ -428,7 +425,7 @@ void PIX_PARM(int16& result) {
                   static_cast<int>(pix_min_per_folder), static_cast<int>(pix_max_per_folder));
     const int16 label_length = static_cast<int16>(std::strlen(label));
 
-    // 2. Three rows in the middle of the screen.
+    // Three rows in the middle of the screen.
     const int16 r = static_cast<int16>((scr.text_rows - 2) / 2);
     const int16 w =
         std::max<int16>(static_cast<int16>(title.size()), static_cast<int16>(label_length + 5));
@@ -444,7 +441,7 @@ void PIX_PARM(int16& result) {
     const std::string hint = text_of(HLPREC(13), 60);
     STATLINE(hint);
 
-    // 3.-5.
+    // The number of pictures per folder, asked for until it is valid or the input is left.
     Text<4> text;
     for (;;) {
         FMT_I4(value, 0, text);

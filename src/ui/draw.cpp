@@ -29,7 +29,7 @@ PixelRect cells(int16 first_row, int16 last_row, int16 first_column, int16 last_
     return r;
 }
 
-// Step 2 of DRW_FRAM: the frame never takes more than the box's height.
+// The frame width of DRW_FRAM: the frame never takes more than the box's height.
 int16 reduced_width(const PixelRect& r, int16 width) {
     int w = std::max<int>(width, 1);
     int h = r.y2 - r.y1 + 1;
