@@ -18,26 +18,23 @@
 
 namespace {
 
-bool german() {
-    return nums.language == 2;
-}
 
 } // namespace
 
 std::string path_change_message(int16 status, const Text<12>& name, std::string_view shown_name) {
     std::string line;
     if (status == dos_error::path_not_found) {
-        line = german() ? "Pfad " : "Path ";
+        line = in_german() ? "Pfad " : "Path ";
         line += '"';
         line.append(shown_name);
         line += '"';
-        line += german() ? " nicht gefunden" : " not found";
+        line += in_german() ? " nicht gefunden" : " not found";
     } else {
         char number[16];
         std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
-        line = german() ? "Fehler" : "Error";
+        line = in_german() ? "Fehler" : "Error";
         line += number;
-        line += german() ? " beim wechsel auf " : " changing to ";
+        line += in_german() ? " beim wechsel auf " : " changing to ";
         line += '"';
         line.append(name.view());
         line += '"';

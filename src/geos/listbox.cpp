@@ -27,10 +27,6 @@ namespace {
 constexpr int max_entry_width = 80;
 using EntryText = Text<max_entry_width>;
 
-bool german() {
-    return nums.language == 2;
-}
-
 // The swap-file count of a kind's list.
 int16 list_count(ListKind kind) {
     switch (kind) {
@@ -132,10 +128,10 @@ int16 entry_width(ListKind kind) {
 }
 
 const char* info_word() {
-    return german() ? "DATEI-INFO" : "FILE INFO";
+    return in_german() ? "DATEI-INFO" : "FILE INFO";
 }
 const char* search_word() {
-    return german() ? "SUCHEN" : "SEARCH";
+    return in_german() ? "SUCHEN" : "SEARCH";
 }
 
 void lay_out(Layout& g, ListKind kind, int16 count) {
@@ -346,7 +342,7 @@ void draw_title(const Layout& g) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(g.count));
     title += number;
-    title += german() ? " gefunden" : " found";
+    title += in_german() ? " gefunden" : " found";
     const int room = g.box_last_column - g.box_first_column + 1;
     if (static_cast<int>(title.size()) > room) title.resize(static_cast<std::size_t>(room));
     FILL_BOX(g.title_row, g.title_row, g.box_first_column, g.box_last_column, 0, 0,

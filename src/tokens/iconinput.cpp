@@ -48,13 +48,13 @@ IconId icon_of_text(const Text<10>& text) {
 
 void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
     status = icon_input::abandoned;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<52> label;
     label.assign(HLPREC(14).sub(1, 52));
     STATLINE(HLPREC(13).sub(1, 60));
 
     // The box: the prompt on its first row, label and field on its last.
-    while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+    prompt = trim_right(prompt);
     const int16 prompt_length = static_cast<int16>(std::min<std::size_t>(prompt.size(), 76));
     const int16 label_length = static_cast<int16>(label.trimmed());
     const int16 w = std::max<int16>(prompt_length, static_cast<int16>(label_length + 11));

@@ -58,14 +58,14 @@ using namespace iconlist_text;
 
 std::string trimmed_text(int16 n) {
     std::string text(HLPREC(n).sub(1, help_text_length));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text.resize(trim_right(text).size());
     return text;
 }
 
 // A folder name for a message or question: "Is "C:\TMP" OK?" while it fits, else the name.
 std::string folder_question(const std::string& folder) {
     if (folder.size() > 69) return folder.substr(0, 76);
-    return std::string(nums.language == 2 ? "Ist" : "Is") + " \"" + folder + "\" OK?";
+    return std::string(in_german() ? "Ist" : "Is") + " \"" + folder + "\" OK?";
 }
 
 int16 centred(const std::string& text) {
@@ -89,7 +89,7 @@ void create_error(int16 row, int16 status) {
 int16 write_list(files::File& f) {
     int16 failed = 0;
     auto put = [&](std::string_view line) {
-        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        line = trim_right(line);
         const int16 s = files::write_line(f, line);
         if (s != 0 && failed == 0) failed = s;
     };
@@ -223,7 +223,7 @@ void DUMP_ICL() {
 void READ_ICL(bool unattended) {
     // The current folder, else the program folder.
     auto name_in = [](std::string folder) {
-        while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+        folder.resize(trim_right(folder).size());
         if (folder.empty() || folder.back() != '\\') folder += '\\';
         return folder + "ICONLIST.TXT";
     };
@@ -247,7 +247,7 @@ void READ_ICL(bool unattended) {
     }
     // Unless unattended, the user confirms that this file is to be read.
     if (!unattended) {
-        const bool german = nums.language == 2;
+        const bool german = in_german();
         std::string question = german ? "ICONLIST.TXT (von" : "Read ICONLIST.TXT (from";
         question.append(line.sub(59, 18));
         question += german ? ") einlesen?" : ")?";

@@ -104,7 +104,7 @@ void TDB_RENAME(int16& result) {
     using namespace tdb_rename;
     // The prompt names the selected icon.
     result = 0;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<10> selected;
     icon_id_text(strs.selected_icon, selected);
     std::string prompt = german ? "" : "Rename ";

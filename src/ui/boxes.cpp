@@ -1,9 +1,11 @@
-// The message boxes: message boxes, question boxes and choice boxes.
+// The message boxes, question boxes and choice boxes.
 #include "ui/boxes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "common/fixed_text.h"
 
 namespace {
 
@@ -174,7 +176,7 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
     // The width: the question or the two buttons, whichever is wider, within the work area.
     answer = -1;
     std::string_view q = question;
-    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+    q = trim_right(q);
     const std::string_view text1 = mtext.no_word.trim();
     const std::string_view text2 = mtext.yes_word.trim();
     int16 w = std::max<int16>(static_cast<int16>(q.size()),
@@ -346,14 +348,14 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         int16 longest = 0;
         for (int i = 0; i < n; ++i) {
             std::string_view e = entries[i];
-            while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
+            e = trim_right(e);
             longest = std::max<int16>(longest, static_cast<int16>(e.size()));
         }
         entry_width = longest;
     }
     const int16 ew = entry_width;
     std::string_view t = title;
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    t = trim_right(t);
 
     // Size and rows.
     int16 w = std::max<int16>(static_cast<int16>(k * (ew + 1)), static_cast<int16>(t.size()));

@@ -445,7 +445,7 @@ void TEXTMODE() {
 
 void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
             std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trim_right(text);
     const int16 n = static_cast<int16>(text.size());
     // One column more than the text: room for the shadow.
     int16 x1, y1, x2, y2;

@@ -63,7 +63,7 @@ Text<384> HLPREC(int16 n) {
     result.blank();
     // A number below 1 names no text (its record would be the header); blanks.
     if (n < 1) return result;
-    int language = nums.language == 2 ? 2 : 1;
+    int language = in_german() ? lang_german : lang_english;
     char record[help_record_length];
     if (n <= help_last_page) {
         // The page is the whole record.

@@ -1,9 +1,11 @@
-// The line input: line input and timed line display.
+// Line input and timed line display.
 #include "ui/lineinput.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "common/fixed_text.h"
 
 namespace {
 
@@ -245,7 +247,7 @@ void DLINE(int16 row, int16 column, int16 color, double seconds, std::string_vie
     if (column < 1 || column > scr.text_columns - 1) column = 2;
     int32 h = static_cast<int32>(seconds * 100);
     std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    trimmed = trim_right(trimmed);
 
     // Save the cells the text covers.
     plat::ImageBuffer image;

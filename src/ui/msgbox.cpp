@@ -96,7 +96,7 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 bee
 }
 
 void ERR_ALLOC(std::string_view tag, int16 status) {
-    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+    tag = trim_right(tag);
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132>& line = mtext.work_line;
