@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/dosfs.h"
@@ -149,6 +150,13 @@ void split_program_path(std::string_view path) {
     mtext.program_dir.assign(line.sub(1, static_cast<std::size_t>(scr.program_dir_length)));
 }
 
+int16 settings_record_of(std::span<const std::uint8_t> bytes, SettingsRecord& record) {
+    default_settings_record(record);
+    const std::size_t n = std::min<std::size_t>(bytes.size(), settings_record_length);
+    if (n > 0) std::memcpy(record, bytes.data(), n);
+    return n == settings_record_length ? status::ok : status::end_of_file;
+}
+
 void INI_IO(int16& status, int16 mode) {
     namespace files = plat::files;
     if (mode != ini_read && mode != ini_write) {
@@ -174,11 +182,11 @@ void INI_IO(int16& status, int16 mode) {
         SettingsRecord record;
         if (mode == ini_read) {
             // What a short file does not hold keeps the value of the first start.
-            default_settings_record(record);
-            status = files::read_record(settings_file, 1, record);
-            if (status <= 0) {
+            std::vector<uint8> bytes;
+            status = files::read_bytes(settings_file, settings_record_length, bytes);
+            if (status == 0) {
+                status = settings_record_of(bytes, record);
                 unpack_settings(record);
-                if (status < 0) status = status::end_of_file;
             }
         } else {
             pack_settings(record);
