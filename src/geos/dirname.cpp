@@ -77,7 +77,7 @@ void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool
     std::memcpy(header + geos_header::creator, glypher_creator, 4);
     put16(header, geos_header::creator_manufacturer, major);
     const std::size_t note_bytes = std::min<std::size_t>(notes.size(), picture ? 95 : 94);
-    std::memcpy(header + geos_header::notes, notes.data(), note_bytes);
+    if (note_bytes > 0) std::memcpy(header + geos_header::notes, notes.data(), note_bytes);
     put16(header, geos_header::created_date, date);
     put16(header, geos_header::created_time, time);
 }

@@ -59,7 +59,6 @@ Outcome scan_file(std::string_view path, std::string_view title, const IconId& n
         TDB_OERR(title, opened, result);
         return opened == status::not_found ? not_found : open_failed;
     }
-    const auto new_number = static_cast<uint16_t>(new_id.manufacturer);
     int16 e = 0;
     while ((e = TDB_NEXT(scan)) == 0) {
         last_record = scan.record;
@@ -71,12 +70,7 @@ Outcome scan_file(std::string_view path, std::string_view title, const IconId& n
             // Only an icon entry (marker and four token characters) is renamed: the null icon at
             // the head of the list is no entry, and zero bytes before a marker-like byte must
             // stay as they are.
-            IconId id{};
-            if (!TDB_TAKE(scan, i, id) || !same_icon(id, strs.selected_icon)) continue;
-            uint8* entry = scan.window + (i - 1);
-            std::memcpy(entry, new_id.token, 4);
-            entry[4] = static_cast<uint8>(new_number & 0xFF);
-            entry[5] = static_cast<uint8>(new_number >> 8);
+            if (!tdb_rename_entry(scan.window, i, strs.selected_icon, new_id)) continue;
             e = TDB_PUT(scan);
             if (e != 0) break;
             if (first_rename) {

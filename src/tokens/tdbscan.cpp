@@ -150,6 +150,20 @@ bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i,
     return true;
 }
 
+bool tdb_rename_entry(std::span<uint8, tdb_window_length> window, int16 i, const IconId& from,
+                      const IconId& to) {
+    IconId id{};
+    if (!tdb_window_entry(window, i, id)) return false;
+    if (std::memcmp(id.token, from.token, 4) != 0 || id.manufacturer != from.manufacturer)
+        return false;
+    uint8* entry = window.data() + (i - 1);
+    std::memcpy(entry, to.token, 4);
+    const auto number = static_cast<uint16_t>(to.manufacturer);
+    entry[4] = static_cast<uint8>(number & 0xFF);
+    entry[5] = static_cast<uint8>(number >> 8);
+    return true;
+}
+
 bool tdb_window_of(std::span<const uint8> file, int32 record,
                    std::span<uint8, tdb_window_length> window) {
     if (record < 2) return false;

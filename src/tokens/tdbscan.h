@@ -82,6 +82,11 @@ bool tdb_window_of(std::span<const uint8> file, int32 record,
 // Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id.
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id);
 
+// The renaming of candidate i of a window: when it is an icon entry of `from`, its six bytes of
+// ID become `to` (true); otherwise nothing changes (false).
+bool tdb_rename_entry(std::span<uint8, tdb_window_length> window, int16 i, const IconId& from,
+                      const IconId& to);
+
 // Locating the files: local_tdb_path from the GeoWorks path (text 116 shown centred in row
 // text_rows - 11 meanwhile) and, when use_shared_tdb is on, shared_tdb_path from GEOS.INI (text
 // 117 shown instead). When GEOS.INI names no shared database, use_shared_tdb and its saved copy
