@@ -112,6 +112,8 @@ void show_status() {
     if (nums.icon_count > 0) {
         std::string part = "Icons:" + right4(nums.icon_count);
         part += german ? " gefunden" : " found";
+        // A list from a pattern scan may hold false entries: the line says so.
+        if (opt.icons_by_scan) part += " " + std::string(HLPREC(142).sub(1, 16).trim());
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
             Text<5> id;
