@@ -113,7 +113,11 @@ void show_status() {
         std::string part = "Icons:" + right4(nums.icon_count);
         part += german ? " gefunden" : " found";
         // A list from a pattern scan may hold false entries: the line says so.
-        if (opt.icons_by_scan) part += " " + std::string(HLPREC(142).sub(1, 16).trim());
+        if (opt.icons_by_scan) {
+            Text<16> marker;
+            marker.assign(HLPREC(142).sub(1, 16));
+            part += " " + marker.str();
+        }
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
             Text<5> id;
@@ -304,7 +308,7 @@ void shutdown(bool unattended) {
     SET_DRIVE(strs.start_drive);
     int16 status = 0;
     SET_DIR(strs.start_dir, status);
-    for (int16 kind = 1; kind <= 4; ++kind) SWAP_IO(kind, 5, 0, status);
+    for (ListKind kind : list_kinds) SWAP_IO(kind, swap::op_delete, 0, status);
     HLPCLOSE();
 }
 
@@ -360,11 +364,11 @@ int run_program(const std::vector<std::string>& args) {
 
         opt.file_list_built = opt.file_list_sorted = opt.folder_list_valid = false;
         opt.select_all = opt.deselect_all = false;
-        for (int16 kind = 1; kind <= 4; ++kind) {
+        for (ListKind kind : list_kinds) {
             opt.swap_open[kind] = false;
             nums.swap_count[kind] = 0;
             int16 status = 0;
-            SWAP_IO(kind, -1, 0, status);
+            SWAP_IO(kind, swap::op_create, 0, status);
         }
         nums.icon_count = nums.file_count = nums.selected_count = 0;
         opt.icons_sorted = false;
@@ -410,8 +414,8 @@ int run_program(const std::vector<std::string>& args) {
         // A fatal condition has written its lines and left the graphics screen; the swap files
         // still go.
         int16 status = 0;
-        for (int16 kind = 1; kind <= 4; ++kind)
-            if (opt.swap_open[kind]) SWAP_IO(kind, 5, 0, status);
+        for (ListKind kind : list_kinds)
+            if (opt.swap_open[kind]) SWAP_IO(kind, swap::op_delete, 0, status);
         throw;
     }
     return 0;

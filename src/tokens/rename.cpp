@@ -40,24 +40,24 @@ std::string id_text(const IconId& id) {
 }
 
 bool shown_read_only(std::string_view path) {
-    plat::dosfs::FindData found;
-    const uint16_t mask = plat::dosfs::attr_hidden | plat::dosfs::attr_system;
-    return plat::dosfs::find_first(path, mask, found) == 0 &&
-           (found.attributes & plat::dosfs::attr_read_only) != 0;
+    plat::dos::FindData found;
+    const uint16_t mask = plat::dos::attr_hidden | plat::dos::attr_system;
+    return plat::dos::find_first(path, mask, found) == 0 &&
+           (found.attributes & plat::dos::attr_read_only) != 0;
 }
 
 // The whole file under the backup's name, flushed to the disk; an earlier backup is replaced
 // only when the new one is complete.
 int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes) {
     files::File f;
-    int16 e = files::begin_replace(f, backup, static_cast<int32>(bytes.size()));
+    int16 e = files::open_or_create(f, backup, static_cast<int32>(bytes.size()));
     if (e != 0) return e;
     e = files::write_record(f, 1, bytes.data());
     if (e != 0) {
         files::close(f);
         return e;
     }
-    return files::commit_replace(f);
+    return files::close(f);
 }
 
 // The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far
@@ -133,7 +133,7 @@ void update_list_entry(const IconId& old_id, const IconId& new_id) {
     int16 at = nums.selected_icon_index;
     if (at >= 1) {
         auto holds_old = [&](int16 k) {
-            SWAP_IO(2, swap::op_read, k, status);
+            SWAP_IO(icon_list, swap::op_read, k, status);
             return status == 0 && same_icon(strs.current_icon, old_id);
         };
         if (!holds_old(at)) {
@@ -148,7 +148,7 @@ void update_list_entry(const IconId& old_id, const IconId& new_id) {
     }
     strs.current_icon = new_id;
     strs.selected_icon = new_id;
-    SWAP_IO(2, swap::op_write, at, status); // refused for a record number below 1
+    SWAP_IO(icon_list, swap::op_write, at, status); // refused for a record number below 1
 }
 
 std::string with_code(int16 text, int16 code) {
@@ -237,7 +237,7 @@ void TDB_RENAME(int16& result) {
             update_list_entry(old_id, new_id);
             if (nums.icon_count > 1 && opt.sort_icons_after_read) {
                 int16 sorted = 0;
-                SORTFILE(2, sorted);
+                SORTFILE(icon_list, sorted);
             }
         }
         report(outcome, code, path, old_id, new_id);

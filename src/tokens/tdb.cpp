@@ -126,7 +126,7 @@ Scan take_icon(const IconId& id, Seen& seen) {
     }
     strs.current_icon = id;
     int16 status = 0;
-    SWAP_IO(2, swap::op_write, static_cast<int16>(seen.count + 1), status);
+    SWAP_IO(icon_list, swap::op_write, static_cast<int16>(seen.count + 1), status);
     if (status != 0) {
         // The list keeps the icons that are in the swap file.
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
@@ -257,12 +257,12 @@ void TDB_READ(int16& result) {
     // The list starts with the null icon. Without it in the swap file the list is empty: the
     // record may still hold an icon of an earlier list.
     nums.icon_count = 0;
-    nums.swap_count[2] = 0;
+    nums.swap_count[icon_list] = 0;
     opt.icons_by_scan = false;
     const IconId null_icon{};
     strs.current_icon = null_icon;
     int16 status = 0;
-    SWAP_IO(2, swap::op_write, 1, status);
+    SWAP_IO(icon_list, swap::op_write, 1, status);
     Scan outcome = Scan::done;
     if (status != 0) {
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
@@ -302,6 +302,6 @@ void TDB_READ(int16& result) {
     nums.selected_icon_index = -1;
     if (outcome != Scan::read_failed && nums.icon_count > 1 && opt.sort_icons_after_read) {
         int16 sorted = 0;
-        SORTFILE(2, sorted);
+        SORTFILE(icon_list, sorted);
     }
 }
