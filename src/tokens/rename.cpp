@@ -46,18 +46,27 @@ bool shown_read_only(std::string_view path) {
            (found.attributes & plat::dos::attr_read_only) != 0;
 }
 
-// The whole file under the backup's name, flushed to the disk; an earlier backup is replaced
-// only when the new one is complete.
+// The whole file under the backup's name. An earlier backup (the state before an earlier
+// rename) goes first; the database itself is untouched until the new one is complete.
 int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes) {
     files::File f;
-    int16 e = files::open_or_create(f, backup, static_cast<int32>(bytes.size()));
+    if (files::open_existing(f, backup, 1, files::read_write) == 0) {
+        const int16 e = files::close_delete(f);
+        if (e != 0) return e;
+    }
+    int16 e = files::create_new(f, backup, static_cast<int32>(bytes.size()));
     if (e != 0) return e;
     e = files::write_record(f, 1, bytes.data());
     if (e != 0) {
-        files::close(f);
+        files::close_delete(f);
         return e;
     }
-    return files::close(f);
+    e = files::close(f);
+    if (e != 0) {
+        if (files::open_existing(f, backup, 1, files::read_write) == 0) files::close_delete(f);
+        return e;
+    }
+    return 0;
 }
 
 // The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far

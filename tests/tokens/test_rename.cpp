@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/records.h"
 #include "geos/geos_env.h"
 #include "platform/runtime.h"
+#include "support/real_tdb.h"
 #include "support/vm_file.h"
 #include "tokens/tdbstruct.h"
 
@@ -182,6 +184,7 @@ struct Refusal {
     std::vector<TokenEntry> (*entries)();
     bool raw = false;        // a file of zero bytes with a scan pattern, no VM file
     bool read_only = false;  // read-only for the DOS view
+    bool backup_blocked = false; // a folder named TOKEN_DA.BAK
 };
 
 const Refusal refusals[] = {
@@ -202,6 +205,8 @@ const Refusal refusals[] = {
      [] { return std::vector<TokenEntry>{}; }, true},
     {"read-only", abcd1, "WXYZ,2", "This token database is read-only: nothing renamed.",
      [] { return std::vector<TokenEntry>{entry(abcd1)}; }, false, true},
+    {"no backup", abcd1, "WXYZ,2", "Nothing renamed: the backup could not be written. Error",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }, false, false, true},
 };
 
 TEST_F(Rename, RefusedWithAMessageAndNothingWritten) {
@@ -221,11 +226,13 @@ TEST_F(Rename, RefusedWithAMessageAndNothingWritten) {
         }
         write_file(local, before);
         if (r.read_only) ::chmod(local.c_str(), 0444);
+        if (r.backup_blocked) make_dir(t / "GEO/PRIVDATA/TOKEN_DA.BAK");
         const int bells = plat::rt::bell_count();
         EXPECT_EQ(run(), 0) << r.what;
         EXPECT_TRUE(script_ok()) << r.what;
         EXPECT_EQ(read_file(local), before) << r.what;
-        EXPECT_FALSE(std::filesystem::exists(t / "GEO/PRIVDATA/TOKEN_DA.BAK")) << r.what;
+        EXPECT_EQ(std::filesystem::exists(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), r.backup_blocked)
+            << r.what;
         EXPECT_EQ(plat::rt::bell_count(), bells) << r.what;
         EXPECT_EQ(list()[1], "ABCD,1") << r.what;
         ::chmod(local.c_str(), 0644);
@@ -272,4 +279,42 @@ TEST_F(Rename, TheGermanPromptAndMessage) {
     write_file(local, as_text(TokenDb({entry(other)}).build()));
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(script_ok());
+}
+
+// ---------------------------------------------------------------------------- real databases
+TEST_F(Rename, EveryLiveIdOfTheRealDatabasesRenamesAndRenamesBack) {
+    // Each live ID to an unused one and back: after the first step the file differs from the
+    // original in exactly the entry's 6 ID bytes, after the second it is the original again.
+    SKIP_WITHOUT_REAL_TDB();
+    for (const char* name : {"misc", "windemo"}) {
+        start("", {null_icon}, 0);
+        const Bytes original = read_real_tdb(name);
+        write_file(local, as_text(original));
+        TdbStructure s;
+        ASSERT_EQ(read_tdb_structure(original, s), TdbStructError::none);
+        const std::string dos = "C:\\GEO\\PRIVDATA\\TOKEN_DA.000";
+        const IconId spare = icon("QQQQ", 7);
+        int renamed = 0, back = 0, across = 0;
+        Bytes expected;
+        for (const TdbLiveEntry& e : s.entries) {
+            int16 code = 0;
+            expected = original;
+            std::copy(spare.token, spare.token + 4, expected.begin() + e.file_offset);
+            expected[e.file_offset + 4] = 7;
+            expected[e.file_offset + 5] = 0;
+            if (tdb_rename::rename_in_file(dos, original, e.id, spare, code) == tdb_rename::renamed &&
+                read_file(local) == as_text(expected))
+                ++renamed;
+            if (tdb_rename::rename_in_file(dos, expected, spare, e.id, code) == tdb_rename::renamed &&
+                read_file(local) == as_text(original))
+                ++back;
+            if (e.file_offset / 256 != (e.file_offset + 5) / 256) ++across;
+        }
+        EXPECT_EQ(renamed, static_cast<int>(s.entries.size())) << name;
+        EXPECT_EQ(back, static_cast<int>(s.entries.size())) << name;
+        // The backup is the file before the last rename.
+        EXPECT_EQ(read_file(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), as_text(expected)) << name;
+        std::printf("%s: %d live entries (%d across a record boundary), %d renamed, %d back\n",
+                    name, static_cast<int>(s.entries.size()), across, renamed, back);
+    }
 }
