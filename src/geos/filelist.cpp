@@ -10,9 +10,9 @@
 #include "geos/statline.h"
 #include "lists/sortfile.h"
 #include "lists/swap.h"
-#include "settings/optdlg.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/optdlg.h"
 #include "ui/toolkit.h"
 
 namespace {

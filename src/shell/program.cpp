@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "settings/colors.h"
 #include "settings/menutext.h"
-#include "settings/optdlg.h"
+#include "settings/optcmds.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
 #include "tokens/geospath.h"
