@@ -193,7 +193,7 @@ void report(Outcome outcome, int16 code, std::string_view path, const IconId& ol
 
 void TDB_RENAME(int16& result) {
     result = 0;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<10> selected;
     icon_id_text(strs.selected_icon, selected);
     std::string prompt = german ? "" : "Rename ";

@@ -118,7 +118,7 @@ enum class Scan { done, full, cancelled, open_failed, shared_missing, read_faile
 Scan take_icon(const IconId& id, Seen& seen) {
     if (known(seen, id)) return Scan::done;
     if (seen.count >= seen.capacity) {
-        const bool german = nums.language == 2;
+        const bool german = in_german();
         one_line_box(static_cast<int16>(scr.text_rows - 8),
                      number6(seen.capacity + 1) + " " + (german ? "gefunden" : "found") + ". " +
                          (german ? "Begrenzt auf" : "Limited to") + number6(seen.capacity));

@@ -165,7 +165,7 @@ int32 size_of(std::string_view path) {
 void show_locating(int16 record, int16 color) {
     const Text<384> text = HLPREC(record);
     std::string_view line = text.sub(1, 132);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    line = trim_right(line);
     line = line.substr(0, std::min<std::size_t>(line.size(), scr.text_columns));
     TDB_UNFD();
     const int16 n = static_cast<int16>(line.size());
@@ -238,7 +238,7 @@ void TDB_TITL(std::string_view title) {
 }
 
 void TDB_OERR(std::string_view title, int16 code, int16& result) {
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     std::string text;
     if (code == status::not_found) {
         std::size_t n = title.size();
@@ -298,9 +298,7 @@ int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes) {
 }
 
 std::string tdb_text(int16 n) {
-    std::string text(HLPREC(n).sub(1, help_text_length));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return std::string(trim_right(HLPREC(n).sub(1, help_text_length)));
 }
 
 void tdb_message(const std::vector<std::string>& lines, int16 beep) {
@@ -320,7 +318,7 @@ void tdb_message(const std::vector<std::string>& lines, int16 beep) {
 }
 
 std::string tdb_path_text(std::string_view path) {
-    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+    path = trim_right(path);
     if (path.size() <= 76) return std::string(path);
     return std::string(path.substr(0, 2)) + ".." + std::string(path.substr(path.size() - 72));
 }
