@@ -91,7 +91,11 @@ const char* options_help() {
            "  --adapter ega         test: the video configuration reports an EGA adapter\n"
            "  --fail-alloc N        test: the N-th image-buffer allocation fails\n"
            "  --help                print this summary\n"
-           "  --version             print the version\n";
+           "  --version             print the version\n"
+           "\n"
+           "Drive mappings and window options are remembered in\n"
+           "$XDG_CONFIG_HOME/glypher/glypher.conf (default ~/.config/glypher/glypher.conf);\n"
+           "see glypher(1).\n";
 }
 
 int parse_options(int argc, char** argv, std::vector<std::string>& program_args) {
