@@ -1,12 +1,10 @@
 // The swap files.
-#include "tokens/swap.h"
-#include <algorithm>
+#include "lists/swap.h"
 
 #include <cstring>
 #include <string>
 
 #include "common/records.h"
-#include "geos/findfile.h"
 #include "platform/files.h"
 #include "ui/toolkit.h"
 
@@ -16,7 +14,7 @@ plat::files::File unit[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
 
-std::string swap_name(int16 kind) {
+std::string swap_name(ListKind kind) {
     // program_dir cut to its trimmed length (program_dir_length).
     std::string dir = mtext.program_dir.str();
     if (!dir.empty() && dir.back() != '\\') dir += '\\';
@@ -41,10 +39,10 @@ uint32_t get32(const uint8* p) {
 }
 
 // Current-entry fields to the record buffer of the kind.
-void to_buffer(int16 kind) {
+void to_buffer(ListKind kind) {
     uint8* b = buffer[kind];
     switch (kind) {
-    case 1: {
+    case file_list: {
         const FileEntry& e = strs.current_file;
         std::memcpy(b, e.folder.c, 128);
         std::memcpy(b + 128, e.dos_name.c, 12);
@@ -58,12 +56,12 @@ void to_buffer(int16 kind) {
         b[188] = e.selected ? 1 : 0;
         break;
     }
-    case 2:
+    case icon_list:
         std::memcpy(b, strs.current_icon.token, 4);
         put16(b + 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
         break;
-    case 3: std::memcpy(b, strs.swap_folder.c, 96); break;
-    case 4:
+    case folder_list: std::memcpy(b, strs.swap_folder.c, 96); break;
+    case dir_entry_list:
         std::memcpy(b, strs.dir_entry_name.c, 12);
         b[12] = static_cast<uint8>(nums.dir_entry_flag);
         break;
@@ -71,10 +69,10 @@ void to_buffer(int16 kind) {
 }
 
 // The record buffer of the kind to its current-entry fields.
-void from_buffer(int16 kind) {
+void from_buffer(ListKind kind) {
     const uint8* b = buffer[kind];
     switch (kind) {
-    case 1: {
+    case file_list: {
         FileEntry& e = strs.current_file;
         std::memcpy(e.folder.c, b, 128);
         std::memcpy(e.dos_name.c, b + 128, 12);
@@ -88,15 +86,15 @@ void from_buffer(int16 kind) {
         e.selected = b[188] == 1;
         break;
     }
-    case 2:
+    case icon_list:
         std::memcpy(strs.current_icon.token, b, 4);
         strs.current_icon.manufacturer = static_cast<int16>(get16(b + 4));
         break;
-    case 3:
+    case folder_list:
         std::memcpy(strs.swap_folder.c, b, 96);
         std::memset(strs.swap_folder.c + 96, ' ', 32);
         break;
-    case 4:
+    case dir_entry_list:
         std::memcpy(strs.dir_entry_name.c, b, 12);
         nums.dir_entry_flag = b[12];
         break;
@@ -105,8 +103,8 @@ void from_buffer(int16 kind) {
 
 } // namespace
 
-void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status) {
-    if (kind < 1 || kind > 4) {
+void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
+    if (kind < file_list || kind > dir_entry_list) {
         status = swap::bad_kind;
         return;
     }
@@ -174,75 +172,4 @@ void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status) {
         status = swap::bad_kind;
         return;
     }
-}
-
-namespace {
-
-bool is_file(int16 record, int16& status) {
-    SWAP_IO(4, swap::op_read, record, status);
-    return nums.dir_entry_flag == 0;
-}
-
-void put_entry(int16 record, const Text<12>& name, int16 flag, int16& status) {
-    strs.dir_entry_name = name;
-    nums.dir_entry_flag = flag;
-    SWAP_IO(4, swap::op_write, record, status);
-}
-
-} // namespace
-
-int16 DIR_LIST() {
-    int16 result = 0;
-    int16 status = 0;
-    nums.swap_count[4] = 0;
-    int16 n = 0; // records written
-    bool first = true, done = false;
-    DirEntry entry;
-    for (;;) {
-        FINDFILE(first, done, entry, std::string_view("*.*"));
-        if (done) break;
-        if (entry.is_directory) {
-            if (entry.name.sub(1, 8) == "        ") continue;
-            Text<12> name = entry.name;
-            if (name.equals(".")) name = "\\";
-            put_entry(++n, name, 1, status);
-            ++result;
-        } else {
-            if (entry.name.sub(1, 7) == "GLYPH4_" && entry.name.sub(10, 3) == "SWP") continue;
-            put_entry(++n, entry.name, 0, status);
-        }
-    }
-    // Folders first: each file before the last folder changes places with the next folder.
-    // The records between a file and the folder it changed places with are files, and so is the
-    // folder's old place afterwards, so the search for the next folder goes on from there: one
-    // pass over the records however many folders come after the files.
-    if (result >= 2) {
-        int16 searched = 1; // records up to here hold no folder beyond the current position
-        for (int16 i = 1; i <= result; ++i) {
-            if (!is_file(i, status)) continue;
-            Text<12> file_name = strs.dir_entry_name;
-            int16 j = static_cast<int16>(std::max<int>(i, searched) + 1);
-            for (; j <= nums.swap_count[4]; ++j)
-                if (!is_file(j, status)) break;
-            searched = j;
-            if (j > nums.swap_count[4]) break;
-            Text<12> dir_name = strs.dir_entry_name;
-            put_entry(i, dir_name, 1, status);
-            put_entry(j, file_name, 0, status);
-        }
-    }
-    // The root entry goes behind the other folders.
-    if (result >= 1) {
-        SWAP_IO(4, swap::op_read, 1, status);
-        if (strs.dir_entry_name.view() == "\\           ") {
-            for (int16 k = 2; k <= result; ++k) {
-                SWAP_IO(4, swap::op_read, k, status);
-                Text<12> name = strs.dir_entry_name;
-                int16 flag = nums.dir_entry_flag;
-                put_entry(static_cast<int16>(k - 1), name, flag, status);
-            }
-            put_entry(result, make_text<12>("\\"), 1, status);
-        }
-    }
-    return result;
 }
