@@ -331,7 +331,15 @@ TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
             window_environment() + "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
             " -s '-screen 0 " + c.screen + "x24' sh -c " +
             quote(program + " & " + look + "; wait $!") + " </dev/null";
-        ASSERT_EQ(run(command), 0) << command << "\n" << read_file(tmp.path / "err");
+        // Two Xvfb servers starting together (ctest -j) may race for one display number; the
+        // loser's program finds no display. That is the test bed, not the program: try again.
+        int code = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            code = run(command);
+            if (code != 1) break; // 1: no window could be opened
+
+        }
+        ASSERT_EQ(code, 0) << command << "\n" << read_file(tmp.path / "err");
         const std::string tree = read_file(tmp.path / "tree"), err = read_file(tmp.path / "err");
         EXPECT_NE(tree.find(std::string(" ") + c.geometry + " "), std::string::npos) << tree;
         if (c.note[0])
