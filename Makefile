@@ -3,19 +3,25 @@
 #              fuzz target once over its corpus
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (all at once;
 #              FUZZ_TARGETS="header tdbscan" picks some, FUZZ_JOBS=n runs n processes each)
+# make install PREFIX=DIR - build and install into DIR (default /usr/local; ~/.local for one user)
+# SETUP=skip leaves the package check out (systems without apt-get).
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?=
+SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-            console-setup-linux psf-unifont xvfb xauth clang libclang-rt-14-dev
+            console-setup-linux psf-unifont xvfb xauth x11-utils man-db clang libclang-rt-14-dev
 
-.PHONY: run test build build-sanitize fuzz-build fuzz setup clean format
+.PHONY: run test build build-sanitize fuzz-build fuzz setup install clean format
 
 setup:
+ifneq ($(SETUP),skip)
 	@./scripts/setup-packages $(PACKAGES)
+endif
 
 $(BUILD)/CMakeCache.txt: | setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -42,11 +48,20 @@ fuzz: fuzz-build
 run: build
 	$(BUILD)/bin/glypher $(ARGS)
 
-test: build build-sanitize fuzz-build
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# Without clang (only with SETUP=skip, as setup installs it) the fuzz targets are left out, and
+# make test says so.
+test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
-	./scripts/fuzz $(FUZZ_BUILD) regress
+	@if command -v clang++ >/dev/null 2>&1; then \
+	    $(MAKE) --no-print-directory fuzz-build && ./scripts/fuzz $(FUZZ_BUILD) regress; \
+	else \
+	    echo "make test: clang++ is not installed: the fuzz targets were not run" >&2; \
+	fi
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,6 +3,7 @@
 // the entries are the index's after its dummy, in order; every item and block it points to lies
 // in the file; the first live entry of an ID is the one found; a second read gives the same.
 #include <cstring>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "tokens/tdbstruct.h"
@@ -52,5 +53,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TdbStructure again;
     FUZZ_CHECK(read_tdb_structure(file, again) == TdbStructError::none);
     FUZZ_CHECK(again.entries.size() == s.entries.size() && again.index_offset == s.index_offset);
+
+    // Rename the last entry to the ID of the file's first six bytes, as the rename does when
+    // that ID is not live yet.
+    if (s.entries.empty() || size < 6) return 0;
+    IconId to{};
+    std::memcpy(to.token, data, 4);
+    to.manufacturer = static_cast<int16>(data[4] | data[5] << 8);
+    if (tdb_find_live(s, to)) return 0;
+    const TdbLiveEntry& renamed = s.entries.back();
+    std::vector<std::uint8_t> copy(data, data + size);
+    std::memcpy(copy.data() + renamed.file_offset, to.token, 4);
+    copy[renamed.file_offset + 4] = data[4];
+    copy[renamed.file_offset + 5] = data[5];
+    TdbStructure after;
+    FUZZ_CHECK(read_tdb_structure(copy, after) == TdbStructError::none);
+    FUZZ_CHECK(after.entries.size() == s.entries.size());
+    FUZZ_CHECK(after.index_offset == s.index_offset && after.index_size == s.index_size);
+    for (std::size_t k = 0; k < s.entries.size(); ++k) {
+        const IconId expected = k + 1 == s.entries.size() ? to : s.entries[k].id;
+        FUZZ_CHECK(after.entries[k].file_offset == s.entries[k].file_offset);
+        FUZZ_CHECK(std::memcmp(after.entries[k].id.token, expected.token, 4) == 0 &&
+                   after.entries[k].id.manufacturer == expected.manufacturer);
+    }
     return 0;
 }

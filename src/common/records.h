@@ -50,6 +50,8 @@ struct OptionFlags {
     bool help_open;
     // Validity of the lists.
     bool file_list_built, file_list_sorted, icons_sorted;
+    // The icon list was read by a pattern scan of a database whose structure did not read.
+    bool icons_by_scan;
     bool folder_list_valid;  // the folder list describes the current folder
     bool select_all, deselect_all;
     // Swap files: open flag of kind 1..4 (index 0 unused).
@@ -85,7 +87,7 @@ struct StringState {
 
 // ---------------------------------------------------------------------------- IntegerState
 struct IntegerState {
-    int16 language, saved_language;  // 1 English, 2 German
+    int16 language, saved_language; // lang_english or lang_german
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
@@ -105,3 +107,11 @@ struct IntegerState {
 extern OptionFlags opt;
 extern StringState strs;
 extern IntegerState nums;
+
+// The two languages of nums.language.
+constexpr int16 lang_english = 1, lang_german = 2;
+
+// The program speaks German now.
+inline bool in_german() {
+    return nums.language == lang_german;
+}

@@ -40,20 +40,6 @@ void now(int16& year, int16& month, int16& day, int16& hour, int16& minute, int1
 
 } // namespace
 
-void VERSNUM(std::string_view version, int16& major, int16& minor) {
-    major = minor = 0;
-    while (!version.empty() && version.back() == ' ') version.remove_suffix(1);
-    bool after_stop = false;
-    for (char c : version) {
-        if (c == '.' && !after_stop) {
-            after_stop = true;
-        } else if (c >= '0' && c <= '9') {
-            int16& number = after_stop ? minor : major;
-            number = static_cast<int16>(number * 10 + (c - '0'));
-        }
-    }
-}
-
 void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool picture,
                        std::string_view notes, uint16_t date, uint16_t time,
                        std::span<std::uint8_t, 256> bytes) {
@@ -82,12 +68,26 @@ void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool
     put16(header, geos_header::created_time, time);
 }
 
+void VERSNUM(std::string_view version, int16& major, int16& minor) {
+    major = minor = 0;
+    version = trim_right(version);
+    bool after_stop = false;
+    for (char c : version) {
+        if (c == '.' && !after_stop) {
+            after_stop = true;
+        } else if (c >= '0' && c <= '9') {
+            int16& number = after_stop ? minor : major;
+            number = static_cast<int16>(number * 10 + (c - '0'));
+        }
+    }
+}
+
 void HDRWRITE(std::string_view directory, const Text<12>& long_name, int16 major, int16 minor,
               int16& mode_status) {
     const bool picture = mode_status == 1;
     mode_status = 0;
 
-    while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
+    directory = trim_right(directory);
     std::string path(directory);
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "@DIRNAME.000";
@@ -124,7 +124,7 @@ void MKDIRNAM(std::string_view directory, const Text<12>& long_name, int16& stat
     status = 0;
     HDRWRITE(directory, long_name, major, minor, status);
 
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<80> shown;
     shown.assign(directory.substr(0, 80));
     std::string text = shown.str() + "\\@DIRNAME.000";

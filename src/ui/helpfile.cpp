@@ -56,7 +56,7 @@ bool rejected = false;
 
 int32 help_record_of(int16 n, int16 language) {
     if (n < 1) return 0;
-    const int lang = language == 2 ? 2 : 1;
+    const int lang = language == lang_german ? lang_german : lang_english;
     return n <= help_last_page ? 2 * (n - 1) + lang + 2 : n + 11;
 }
 
@@ -69,7 +69,7 @@ Text<384> help_text_of(int16 n, int16 language, std::span<const std::uint8_t, 38
         result.assign(std::string_view(bytes, help_record_length));
     } else {
         // The language's half, then 192 blanks.
-        const int lang = language == 2 ? 2 : 1;
+        const int lang = language == lang_german ? lang_german : lang_english;
         result.put(1, std::string_view(bytes + (lang - 1) * help_text_length, help_text_length));
     }
     return result;
@@ -109,9 +109,10 @@ Text<384> HLPREC(int16 n) {
     // A number below 1 names no text (its record would be the header); blanks. Beyond the end
     // of the file: blanks.
     if (n < 1) return result;
+    const int16 language = in_german() ? lang_german : lang_english;
     uint8 record[help_record_length];
-    if (read_help_record(help_record_of(n, nums.language), reinterpret_cast<char*>(record)) == 0)
-        result = help_text_of(n, nums.language, record);
+    if (read_help_record(help_record_of(n, language), reinterpret_cast<char*>(record)) == 0)
+        result = help_text_of(n, language, record);
     return result;
 }
 

@@ -2,7 +2,7 @@
 //
 // 1. The file the build generates (beside the glypher executable): layout, checksum, every
 //    page and text the program uses in both languages, the length limits and every fixed-position
-//    rule that the Parts put on a text. These checks are written independently of tools/mkhelp.
+//    rule the program puts on a text. These checks are written independently of tools/mkhelp.
 // 2. HLPREC, HLPCHECK and HLPCLOSE on a copy of it in a temporary drive.
 // 3. The line breaking of the help box (HLPLINES) and the box itself (GY_HELP0) on the headless
 //    screen.
@@ -68,7 +68,7 @@ const char* lang_name(int language) {
     return language == 1 ? "English" : "German";
 }
 
-// Pages and texts that the Parts use.
+// Pages and texts that the program uses.
 const std::vector<int>& used_pages() {
     static const std::vector<int> v{1, 2, 3, 4, 5, 6};
     return v;
@@ -79,6 +79,7 @@ const std::vector<int>& used_texts() {
         for (int i = 11; i <= 39; ++i) n.push_back(i);
         for (int i = 41; i <= 99; ++i) n.push_back(i);
         for (int i = 101; i <= 124; ++i) n.push_back(i);
+        for (int i = 140; i <= 156; ++i) n.push_back(i);
         return n;
     }();
     return v;
@@ -115,8 +116,8 @@ std::string checksum_of(const std::string& file) {
 
 TEST_F(GeneratedFile, IsASequenceOf384ByteRecordsHoldingEveryUsedNumber) {
     EXPECT_EQ(hlp().size() % R, 0u);
-    // Text 124 is the last one used: record 135.
-    EXPECT_GE(record_count(), 124 + 11);
+    // Text 156 is the last one used: record 167.
+    EXPECT_GE(record_count(), 156 + 11);
 }
 
 TEST_F(GeneratedFile, Record1CarriesTheChecksumOfHlpcheck) {
@@ -261,7 +262,7 @@ TEST_F(GeneratedFile, ChangeNoteTemplateHasItsFieldsAtTheirFixedPositions) {
     EXPECT_EQ(text(114, 1).substr(0, 22), text(114, 2).substr(0, 22));
 }
 
-TEST_F(GeneratedFile, IconListHeaderLinesFollowTheColumnRulesOfPart45) {
+TEST_F(GeneratedFile, IconListHeaderLinesFollowTheColumnRulesOfTheTextFile) {
     for (int language : {1, 2}) {
         // Line 1: text 122 in columns 1..58, then a blank, the date at 60..67, the time at 69..76;
         // the reader looks for "." at 62 and 65 and ":" at 71 and 74.
