@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/cp437.h"
 #include "geos/findfile.h"
 #include "tokens/geospath.h"
 #include "ui/boxes.h"
@@ -312,7 +313,7 @@ void tdb_message(const std::vector<std::string>& lines, int16 beep) {
         width = std::max<int16>(width, static_cast<int16>(box[n].trimmed()));
         ++n;
     }
-    std::fprintf(stderr, "glypher: %s\n", joined.c_str());
+    std::fprintf(stderr, "glypher: %s\n", cp437::to_utf8(joined).c_str());
     OKBOX(static_cast<int16>(scr.text_rows / 2 - 1),
           static_cast<int16>((scr.text_columns - width) / 2), n, box, beep);
 }
