@@ -286,3 +286,23 @@ TEST_F(Swap, DirListStaysLinearWhenTheFoldersComeAfterTheFiles) {
     EXPECT_EQ(files.size(), 4000u);
     EXPECT_TRUE(files.count("F10000") && files.count("F13999"));
 }
+
+TEST_F(Swap, AFileThatCouldNotBeCreatedReportsWhy) {
+    // A read-only swap file left in the program folder: every use reports "access denied",
+    // not merely "not open".
+    write_file(swap_host(1), "");
+    ::chmod(swap_host(1).c_str(), 0444);
+    int16 s;
+    SWAP_IO(1, swap::op_create, 0, s);
+    EXPECT_EQ(s, status::access_denied);
+    SWAP_IO(1, swap::op_write, 1, s);
+    EXPECT_EQ(s, status::access_denied);
+    SWAP_IO(1, swap::op_read, 1, s);
+    EXPECT_EQ(s, status::access_denied);
+    ::chmod(swap_host(1).c_str(), 0644);
+    SWAP_IO(1, swap::op_delete, 0, s);
+    SWAP_IO(1, swap::op_create, 0, s);
+    EXPECT_EQ(s, 0);
+    SWAP_IO(1, swap::op_write, 1, s);
+    EXPECT_EQ(s, 0);
+}
