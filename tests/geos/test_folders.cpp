@@ -66,7 +66,7 @@ TEST_F(Folders, EachRealFolderIsListedOnceThoughLinksLeadBack) {
     link("../../OUT", "TREE/B/OUT2");
     link("../A", "TREE/B/TOA");
     walk("\\TREE");
-    EXPECT_EQ(folder_list(), (std::vector<std::string>{"\\TREE", "\\TREE\\A", "\\TREE\\B",
+    EXPECT_EQ(folder_records(), (std::vector<std::string>{"\\TREE", "\\TREE\\A", "\\TREE\\B",
                                                        "\\TREE\\A\\OUT1",
                                                        "\\TREE\\A\\OUT1\\DEEP"}));
 }

@@ -208,16 +208,16 @@ TEST_F(Swap, AFileThatCouldNotBeCreatedReportsWhy) {
     write_file(swap_host(1), "");
     ::chmod(swap_host(1).c_str(), 0444);
     int16 s;
-    SWAP_IO(1, swap::op_create, 0, s);
+    SWAP_IO(file_list, swap::op_create, 0, s);
     EXPECT_EQ(s, status::access_denied);
-    SWAP_IO(1, swap::op_write, 1, s);
+    SWAP_IO(file_list, swap::op_write, 1, s);
     EXPECT_EQ(s, status::access_denied);
-    SWAP_IO(1, swap::op_read, 1, s);
+    SWAP_IO(file_list, swap::op_read, 1, s);
     EXPECT_EQ(s, status::access_denied);
     ::chmod(swap_host(1).c_str(), 0644);
-    SWAP_IO(1, swap::op_delete, 0, s);
-    SWAP_IO(1, swap::op_create, 0, s);
+    SWAP_IO(file_list, swap::op_delete, 0, s);
+    SWAP_IO(file_list, swap::op_create, 0, s);
     EXPECT_EQ(s, 0);
-    SWAP_IO(1, swap::op_write, 1, s);
+    SWAP_IO(file_list, swap::op_write, 1, s);
     EXPECT_EQ(s, 0);
 }
