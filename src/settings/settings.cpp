@@ -55,7 +55,7 @@ void file_message(std::string_view english, std::string_view german, int16 statu
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132> line;
-    if (nums.language == lang_german)
+    if (in_german())
         line = std::string("Fehler") + number + std::string(german) + " GLYPHER4.INI";
     else
         line = std::string("Error") + number + std::string(english) + " GLYPHER4.INI";
