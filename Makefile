@@ -14,7 +14,8 @@ ARGS ?=
 PREFIX ?=
 SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-            console-setup-linux psf-unifont xvfb xauth x11-utils man-db clang libclang-rt-14-dev
+            console-setup-linux psf-unifont xvfb xauth x11-utils x11-apps man-db \
+            desktop-file-utils clang libclang-rt-dev
 
 .PHONY: run test build build-sanitize fuzz-build fuzz setup install clean format
 

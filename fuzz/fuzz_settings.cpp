@@ -1,5 +1,5 @@
-// The settings file: any bytes give a record of the first start with the file's bytes put over
-// it (status 0 only for a whole record); unpacked and packed again, the record keeps every
+// The settings file: any bytes give the record they hold when they are exactly one record, and
+// else the record of the first start with the status of a damaged file; unpacked and packed again, the record keeps every
 // field but for what unpacking means to change: option bytes become 0 or 1, the clock row keeps
 // its low byte, NUL characters of the path become blanks.
 #include <cstring>
@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsRecord record, first_start;
     default_settings_record(first_start);
     const int16 status = settings_record_of(fuzz_bytes(data, size), record);
-    FUZZ_CHECK(status == (size >= settings_record_length ? 0 : -1));
+    const bool whole = size == settings_record_length;
+    FUZZ_CHECK(status == (whole ? 0 : ini_damaged));
     for (std::size_t i = 0; i < settings_record_length; ++i)
-        FUZZ_CHECK(record[i] == (i < size ? data[i] : first_start[i]));
+        FUZZ_CHECK(record[i] == (whole ? data[i] : first_start[i]));
 
     unpack_settings(record);
     SettingsRecord again;
