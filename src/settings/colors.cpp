@@ -13,18 +13,11 @@
 #include "ui/optdlg.h"
 #include "ui/toolkit.h"
 
-const int16 default_role_index[17] = {0, 8, 0, 10, 11, 12, 13, 14, 2, 3, 5, 6, 1, 4, 7, 9, 15};
-
 const int16 default_levels[17][3] = {
     {0, 0, 0},    {44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63}, {31, 31, 31},
     {61, 61, 56}, {21, 21, 21}, {45, 10, 21}, {63, 63, 63}, {45, 10, 63}, {63, 63, 21},
     {58, 58, 21}, {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63},
 };
-
-void init_color_roles() {
-    for (int16 k = 0; k < 16; ++k) scr.palette_slot[k] = k;
-    for (int k = 1; k <= 16; ++k) color_role(k) = default_role_index[k];
-}
 
 void RGB_SET(int16 index, int16 red, int16 green, int16 blue, int16& status) {
     if (index < 0) {

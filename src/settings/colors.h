@@ -10,13 +10,8 @@
 
 #include "common/status.h"
 
-// Palette index of colour role k (1..16) as set at start-up.
-extern const int16 default_role_index[17];
 // Default red, green, blue of colour-table entry k (1..16).
 extern const int16 default_levels[17][3];
-
-// Start-up: palette slot k holds palette index k, and every colour role its default index.
-void init_color_roles();
 
 // Programs palette entry `index` with the levels (each limited to 0..63). Status 0; -222 for an
 // index below 0, -111 above 15 (nothing programmed); 123 when the graphics library refuses.
