@@ -1,4 +1,4 @@
-// Colour roles, palette programming, embossed text and the colour dialog.
+// Palette programming, the default colour levels and the colour dialog.
 #include "settings/colors.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
-// Colours and palette: the sixteen colour roles, their palette indices and default levels, the
-// palette programming and the colour dialog.
+// Colours and palette: the default levels of the sixteen colour roles, the palette programming
+// and the colour dialog.
 //
-// Every drawing names a colour role; each role is a palette index fixed at start-up, and the
-// colour table (red, green, blue levels 0..63 per role) programs those palette entries. A colour
-// change therefore recolours the screen at once without redrawing anything.
+// Every drawing names a colour role; each role is a palette index fixed at start-up (the
+// toolkit's init_color_roles), and the colour table (red, green, blue levels 0..63 per role)
+// programs those palette entries. A colour change therefore recolours the screen at once
+// without redrawing anything.
 #pragma once
 
 #include <string_view>
