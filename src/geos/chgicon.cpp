@@ -8,9 +8,9 @@
 
 #include "geos/geosfile.h"
 #include "geos/statline.h"
+#include "lists/swap.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "tokens/swap.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/dirlist.h"
 #include "geos/listbox.h"
 #include "geos/statline.h"
-#include "tokens/swap.h"
+#include "lists/swap.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/dirlist.h"
 #include "geos/dirname.h"
 #include "geos/fileinfo.h"
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
-#include "geos/toglsel.h"
-#include "tokens/swap.h"
+#include "lists/swap.h"
+#include "lists/toglsel.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
 #include "ui/lineinput.h"

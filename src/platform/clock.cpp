@@ -105,7 +105,7 @@ std::int64_t script_time() {
 } // namespace rt
 
 void get_time(int16& hour, int16& minute, int16& second, int16& hundredths) {
-    rt::idle_point(rt::PollKind::clock, false);
+    rt::idle_point(rt::Poll::clock, false);
     ++reads;
     std::int64_t now = virtual_mode ? virtual_now++ : local_now();
     std::int64_t t = now - floor_div(now, per_day) * per_day;

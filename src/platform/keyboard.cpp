@@ -193,13 +193,13 @@ void input_text(const char* utf8) {
 }
 
 bool char_ready() {
-    rt::idle_point(rt::PollKind::keyboard, pending_bytes > 0);
+    rt::idle_point(rt::Poll::key_ready, pending_bytes > 0);
     return pending_bytes > 0 || rt::quit_flood();
 }
 
 uint8 read_char() {
     for (;;) {
-        rt::idle_point(rt::PollKind::keyboard, pending_bytes > 0);
+        rt::idle_point(rt::Poll::key_read, pending_bytes > 0);
         if (pending_bytes > 0) {
             Key& k = queue.front();
             const uint8 b = k.bytes[static_cast<std::size_t>(k.next++)];

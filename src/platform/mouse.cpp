@@ -90,7 +90,7 @@ void mouse_hide() {
 }
 
 void mouse_status(int16& buttons, int16& x, int16& y) {
-    rt::idle_point(rt::PollKind::mouse, false);
+    rt::idle_point(rt::Poll::mouse_position, false);
     buttons = button_bits();
     x = clamp16(driver.x);
     y = clamp16(driver.y);
@@ -106,9 +106,11 @@ namespace {
 
 // Services 5 and 6: the count of one button's presses (releases) since the last call, which the
 // call resets, and where the last one happened.
-void button_info(int16 button, int Button::*count_of, int Button::*x_of, int Button::*y_of,
-                 int16& buttons, int16& count, int16& x, int16& y) {
-    rt::idle_point(rt::PollKind::mouse, valid(button) && driver.button[button].*count_of > 0);
+void button_info(rt::Poll left, rt::Poll right, int16 button, int Button::*count_of,
+                 int Button::*x_of, int Button::*y_of, int16& buttons, int16& count, int16& x,
+                 int16& y) {
+    const rt::Poll poll = !valid(button) ? rt::Poll::mouse_position : button == 0 ? left : right;
+    rt::idle_point(poll, valid(button) && driver.button[button].*count_of > 0);
     buttons = button_bits();
     if (!valid(button)) {
         count = 0;
@@ -126,12 +128,13 @@ void button_info(int16 button, int Button::*count_of, int Button::*x_of, int But
 } // namespace
 
 void mouse_press_info(int16 button, int16& buttons, int16& count, int16& x, int16& y) {
-    button_info(button, &Button::presses, &Button::press_x, &Button::press_y, buttons, count, x, y);
+    button_info(rt::Poll::left_presses, rt::Poll::right_presses, button, &Button::presses,
+                &Button::press_x, &Button::press_y, buttons, count, x, y);
 }
 
 void mouse_release_info(int16 button, int16& buttons, int16& count, int16& x, int16& y) {
-    button_info(button, &Button::releases, &Button::release_x, &Button::release_y, buttons, count,
-                x, y);
+    button_info(rt::Poll::left_releases, rt::Poll::right_releases, button, &Button::releases,
+                &Button::release_x, &Button::release_y, buttons, count, x, y);
 }
 
 void mouse_x_range(int16 min_x, int16 max_x) {

@@ -27,6 +27,11 @@ using std::chrono::milliseconds;
 constexpr auto idle_wait = milliseconds(10);                // the longest sleep of an idle point
 constexpr auto frame_interval = microseconds(1000000 / 60); // presentation at most ~60/s
 constexpr auto pump_interval = milliseconds(1); // backend input while the program is busy
+// Time the program spends between two polls that shows it is working, not waiting.
+constexpr auto work_gap = microseconds(500);
+// Clock readings in a row, with no other poll and nothing else between, that show a program
+// waiting for the time to pass.
+constexpr int clock_run_waiting = 4;
 
 // Set by the signal handlers; the only state they touch.
 volatile std::sig_atomic_t signal_quit = 0;
@@ -38,6 +43,13 @@ extern "C" void on_quit_signal(int) {
 struct State {
     std::unique_ptr<DisplayBackend> backend; // null: headless, or not started
     bool activity = true;                    // something happened since the last idle point
+    // Waiting: the input polls made since the last activity, one bit each; a poll that finds its
+    // bit already set has come round the program's loop with nothing done in between.
+    unsigned polls_seen = 0;
+    int clock_run = 0;              // clock readings in a row since the last other poll or activity
+    bool waiting = false;           // the program goes round a loop doing nothing but polling
+    bool waiting_for_input = false; // ... and its loop reads the keyboard or the mouse
+    Clock::time_point last_poll{};
     bool quit_requested = false;
     bool quit_delivered = false;
     int bells = 0;
@@ -149,22 +161,61 @@ void set_script_exit_code(int code) {
     if (state.script_exit < 0) state.script_exit = code;
 }
 
-void idle_point(PollKind kind, bool reporting) {
+bool program_waiting() {
+    return state.waiting;
+}
+
+bool program_waiting_for_input() {
+    return state.waiting && state.waiting_for_input;
+}
+
+void idle_point(Poll poll, bool reporting) {
     if (signal_quit) state.quit_requested = true;
-    if (kind == PollKind::keyboard) script::keyboard_poll();
+    const auto now = Clock::now();
+
+    // Is the program waiting? It is working while it draws, reads or writes files, takes input,
+    // or spends time of its own between two polls. A loop that waits for the user polls the same
+    // input again with nothing of that between; a loop that waits for the time reads the clock
+    // again and again. Only then does a poll sleep: the several polls a working program makes
+    // at each of its steps (clock, keyboard, both buttons) are never idle.
+    bool repeat = false;
+    if (state.activity || reporting || now - state.last_poll >= work_gap) {
+        state.polls_seen = 0;
+        state.clock_run = 0;
+        state.waiting = state.waiting_for_input = false;
+    }
+    state.activity = false;
+    if (poll == Poll::clock) {
+        if (++state.clock_run >= clock_run_waiting) {
+            state.clock_run = 0;
+            state.waiting = repeat = true;
+        }
+    } else {
+        state.clock_run = 0;
+        const unsigned bit = 1u << static_cast<unsigned>(poll);
+        if (state.polls_seen & bit) {
+            state.waiting = repeat = true;
+            // Reading the keyboard alone is the pause of a program waiting for the time, which
+            // lets Esc end the pause; a loop that also reads the mouse, or waits for a key to
+            // read, waits for the user.
+            state.waiting_for_input =
+                (state.polls_seen & ~(1u << static_cast<unsigned>(Poll::key_ready))) != 0;
+            state.polls_seen = 0;
+        }
+        state.polls_seen |= bit;
+    }
+
+    if (poll == Poll::key_ready || poll == Poll::key_read) script::keyboard_poll();
 
     if (state.backend) {
-        const auto now = Clock::now();
         // A script playing on the virtual clock is the input: its waits pass with the polls, so
         // sleeping would only slow it down.
         const bool scripted = clock_is_virtual() && !script::finished();
-        const bool idle = !state.activity && !reporting && !state.quit_requested && !scripted;
-        if (idle) {
-            state.activity = false;
+        const bool sleep = repeat && !state.activity && !state.quit_requested && !scripted;
+        if (sleep) {
             sleep_for_input();
             state.last_pump = Clock::now();
         } else {
-            state.activity = false;
             if (now - state.last_pump >= pump_interval) {
                 state.backend->wait_events(0);
                 state.last_pump = now;
@@ -173,11 +224,10 @@ void idle_point(PollKind kind, bool reporting) {
                 (!state.presented_once || now - state.last_present >= frame_interval))
                 present_now();
         }
-    } else {
-        state.activity = false;
     }
+    state.last_poll = Clock::now();
 
-    if (kind != PollKind::clock && state.quit_requested && !state.quit_delivered) {
+    if (poll != Poll::clock && state.quit_requested && !state.quit_delivered) {
         state.quit_delivered = true;
         throw QuitRequest{};
     }
@@ -227,7 +277,7 @@ void stop() {
 }
 
 void poll() {
-    idle_point(PollKind::keyboard, false);
+    idle_point(Poll::key_ready, false);
 }
 
 int bell_count() {

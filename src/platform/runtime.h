@@ -3,11 +3,13 @@
 //
 // Idle points. char_ready, read_char, the mouse services 3, 5 and 6 and get_time are the polls of
 // the program. Each one delivers what the backend has (at most once a millisecond while the
-// program is busy), presents the picture when it changed (at most ~60 times a second), and, when
-// nothing happened since the previous idle point - no drawing (the video services call
-// note_activity), no file access (the file services call it), no input - and the poll itself has
-// nothing to report, waits up to 10 ms for input. Headless runs have no backend and never wait;
-// nor does a window run while a script plays on the virtual clock (--clock).
+// program is busy) and presents the picture when it changed (at most ~60 times a second). The
+// program is waiting when it polls the same input again (or reads the clock several times in a
+// row) and nothing happened in between: no drawing (the video services call note_activity), no
+// file access (the file services call it), no input, no time spent working. Only such a poll
+// waits, up to 10 ms, for input; the polls a working program makes at each of its steps never
+// do. Headless runs have no backend and never wait; nor does a window run while a script plays
+// on the virtual clock (--clock).
 #pragma once
 
 #include <cstdint>
@@ -54,11 +56,27 @@ CursorState cursor();
 
 // ------------------------------------------------------------------ within the platform layer
 
-enum class PollKind { keyboard, mouse, clock };
+// The polls, each its own: a loop that makes one of them again with nothing done in between is
+// waiting.
+enum class Poll {
+    key_ready,      // char_ready
+    key_read,       // read_char
+    mouse_position, // service 3, and 5 or 6 of a button the driver does not have
+    left_presses,
+    right_presses,
+    left_releases,
+    right_releases,
+    clock, // get_time
+};
 // An idle point (see above). `reporting`: the poll has something to give the program (a key in
 // the queue, a press or release counted), so it does not wait. Keyboard and mouse polls throw
 // QuitRequest once when a quit request is pending; clock reads never throw.
-void idle_point(PollKind kind, bool reporting);
+void idle_point(Poll poll, bool reporting);
+// The program went round a loop of polls with nothing done in between (see above), and, for
+// the second, the loop reads the mouse or waits for a key: it waits for the user, not for the
+// time to pass.
+bool program_waiting();
+bool program_waiting_for_input();
 // Input arrived (sinks, script events): the next idle point does not count as idle.
 void note_input();
 // The quit request: window closed, SIGINT, SIGTERM, end of a headless script, `quit`.

@@ -6,7 +6,7 @@
 #include "common/records.h"
 #include "geos/listbox.h"
 #include "geos/statline.h"
-#include "tokens/sortfile.h"
+#include "lists/sortfile.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"

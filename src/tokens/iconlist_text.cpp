@@ -8,9 +8,9 @@
 
 #include "geos/findfile.h"
 #include "geos/statline.h"
+#include "lists/swap.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
-#include "tokens/swap.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"

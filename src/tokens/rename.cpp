@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "lists/sortfile.h"
+#include "lists/swap.h"
 #include "tokens/iconinput.h"
-#include "tokens/sortfile.h"
-#include "tokens/swap.h"
 #include "tokens/tdbscan.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"

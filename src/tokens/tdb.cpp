@@ -10,10 +10,10 @@
 
 #include "common/records.h"
 #include "geos/statline.h"
+#include "lists/sortfile.h"
+#include "lists/swap.h"
 #include "platform/platform.h"
 #include "tokens/rename.h"
-#include "tokens/sortfile.h"
-#include "tokens/swap.h"
 #include "tokens/tdbscan.h"
 #include "ui/boxes.h"
 #include "ui/toolkit.h"

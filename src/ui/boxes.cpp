@@ -17,7 +17,8 @@ bool mouse_activity() {
 
 // Rows of a box of `rows_below` rows after `n` lines, placed as the OK box is: at least at
 // work_first_row, moved up when it passes work_last_row; when it still does not fit, n is
-// reduced so that the last line is at work_last_row.
+// reduced so that the last line is at work_last_row. n only ever shrinks: the caller's array
+// has no more lines than it said.
 void place_rows(int16 row, int16 rows_below, int16& n, int16& top, int16& bottom) {
     top = std::max(row, scr.work_first_row);
     bottom = static_cast<int16>(top + n + rows_below);
@@ -26,7 +27,7 @@ void place_rows(int16 row, int16 rows_below, int16& n, int16& top, int16& bottom
             std::max<int>(top - (bottom - scr.work_last_row), scr.work_first_row));
         bottom = static_cast<int16>(top + n + rows_below);
         if (bottom > scr.work_last_row && n > 0) {
-            n = static_cast<int16>(std::max<int>(scr.work_last_row - top + 1, 0));
+            n = static_cast<int16>(std::clamp<int>(scr.work_last_row - top + 1, 0, n));
             bottom = static_cast<int16>(top + n + rows_below);
         }
     }
@@ -361,7 +362,8 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         int excess = top + n / k + 2 - scr.work_last_row;
         top = static_cast<int16>(std::max<int>(top - excess, scr.work_first_row));
         if (top + n / k + 2 > scr.work_last_row)
-            n = static_cast<int16>(std::max<int>((scr.work_last_row - top - 2) * k + k - 1, 0));
+            n = static_cast<int16>(
+                std::clamp<int>((scr.work_last_row - top - 2) * k + k - 1, 0, n));
     }
     int16 bottom = static_cast<int16>(top + (n + k - 1) / k);
 

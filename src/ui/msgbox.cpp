@@ -44,8 +44,9 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 bee
     int bottom = top + n + 1;
     if (bottom > scr.work_last_row) {
         top = std::max<int>(top - (bottom - scr.work_last_row), scr.work_first_row);
-        if (top + n + 1 > scr.work_last_row) n = static_cast<int16>(scr.work_last_row - top + 1);
-        if (n < 0) n = 0;
+        // The lines shrink to fit, never grow past those the caller gave.
+        if (top + n + 1 > scr.work_last_row)
+            n = static_cast<int16>(std::clamp<int>(scr.work_last_row - top + 1, 0, n));
         bottom = top + n + 1;
     }
 

@@ -1,32 +1,19 @@
 // The program state the tests of the GEOS header, the folder walks and the folder descriptors
-// run in: the headless 640 x 480 screen on the virtual clock (2026-12-22 10:30:00), drive C:
-// mapped to a temporary folder, the program folder C:\PROG\ with a copy of the generated
-// GLYPHER4.HLP and the four swap files, the GEOS start-up values, English texts.
+// run in: the lists' test state (lists/lists_env.h) with the GEOS start-up values.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "common/records.h"
 #include "geos/geosfile.h"
-#include "platform/dosfs.h"
-#include "platform/runtime.h"
-#include "support/temp_drive.h"
-#include "tokens/swap.h"
-#include "ui/helpfile.h"
-#include "ui/menus_test_env.h"
-#include "ui/toolkit.h"
+#include "lists/lists_env.h"
 
 namespace genv {
 
 using namespace test_support;
-
-inline std::string generated_help() {
-    return (std::filesystem::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP").string();
-}
+using lenv::generated_help;
+using lenv::ok_box_script;
+using lenv::returns;
 
 // A 256-byte GEOS header: signature, long name (up to 32 bytes, NUL-padded), token characters
 // and manufacturer at 56..61; the rest zero. `size` cuts or extends the file.
@@ -43,62 +30,11 @@ inline std::string header(std::string_view long_name, std::string_view token = "
     return h;
 }
 
-struct Env : ::testing::Test {
-    TempDir t;
-
-    // Screen, drive, program folder and records; the script plays while operations poll. The
-    // run ends (a quit request at the next poll) only long after the script's last line.
-    void setup(const std::string& script = "") {
-        close_files();
-        mtest::start_screen(script + "wait 8640000\nmove 1 1\n");
-        opt = OptionFlags{};
-        strs = StringState{};
-        nums = IntegerState{};
-        nums.language = 1;
-        make_dir(t / "PROG");
-        write_file(t / "PROG/GLYPHER4.HLP", read_file(generated_help()));
-        map_drives(t.path);
-        mtext.program_dir = "C:\\PROG\\";
-        scr.program_dir_length = 8;
-        mtext.program_version = "4.10";
+struct Env : lenv::Env {
+    void setup(const std::string& script = "") override {
+        lenv::Env::setup(script);
         GEOSINIT();
-        strs.current_drive = "C:";
-        strs.current_dir = "\\";
-        int16 s;
-        for (int16 k = 1; k <= 4; ++k) {
-            SWAP_IO(k, swap::op_create, 0, s);
-            ASSERT_EQ(s, 0);
-        }
-    }
-    void SetUp() override { setup(); }
-    void TearDown() override {
-        close_files();
-        mtest::finish_screen();
-    }
-    void close_files() {
-        int16 s;
-        for (int16 k = 1; k <= 4; ++k)
-            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
-        HLPCLOSE();
-    }
-
-    // Makes the DOS current folder (and strs.current_dir) the folder, "\" + path.
-    void go(const std::string& dir) {
-        ASSERT_EQ(plat::dos::change_dir("C:" + dir), 0) << dir;
-        strs.current_dir = dir;
     }
 };
-
-// Runs a modal operation; false when it was still waiting when the script ended.
-template <class F> bool returns(F&& operation) {
-    return mtest::returns(operation);
-}
-
-// The script of one OK box: a first harmless event, the expected rows, Enter.
-inline std::string ok_box_script(std::initializer_list<std::pair<int, std::string>> rows) {
-    std::string s = "move 20 70\n";
-    for (const auto& [row, text] : rows) s += "expect " + std::to_string(row) + " " + text + "\n";
-    return s + "key Enter\n";
-}
 
 } // namespace genv

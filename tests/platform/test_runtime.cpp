@@ -98,6 +98,7 @@ double cpu_seconds() {
 }
 
 TEST_F(Idle, APollThatFindsNothingWaitsForInput) {
+    // The keyboard polled again (the set-up polled it last) with nothing done in between.
     const auto t0 = Clock::now();
     EXPECT_FALSE(char_ready());
     const double took = seconds(Clock::now() - t0);
@@ -107,16 +108,38 @@ TEST_F(Idle, APollThatFindsNothingWaitsForInput) {
     EXPECT_EQ(log.presents, 0); // nothing changed since the last presentation
 }
 
+// The polls of one pass of a loop: the clock, the keyboard, both buttons (as the toolkit's event
+// poll makes them), and the clock again (the date and time shown after a progress step).
+void one_pass() {
+    int16 h, m, s, hh, b, n, x, y;
+    get_time(h, m, s, hh);
+    char_ready();
+    mouse_press_info(mouse_left, b, n, x, y);
+    mouse_release_info(mouse_left, b, n, x, y);
+    mouse_press_info(mouse_right, b, n, x, y);
+    mouse_release_info(mouse_right, b, n, x, y);
+    get_time(h, m, s, hh);
+}
+
 TEST_F(Idle, ABusyProgramDoesNotWait) {
-    for (int i = 0; i < 100; ++i) {
-        note_activity(); // file access, drawing
-        int16 h, m, s, hh;
-        get_time(h, m, s, hh);
+    // Steps that read files or draw between their polls.
+    for (int i = 0; i < 200; ++i) {
+        note_activity();
+        one_pass();
+    }
+    EXPECT_EQ(log.waits, 0);
+    // Steps that compute for a while between their polls.
+    for (int i = 0; i < 20; ++i) {
+        const auto until = Clock::now() + std::chrono::milliseconds(1);
+        while (Clock::now() < until) {
+        }
+        one_pass();
     }
     EXPECT_EQ(log.waits, 0);
     // A poll that has something to give does not wait either.
     input_text("k");
     rt::poll(); // the input itself
+    EXPECT_TRUE(char_ready());
     EXPECT_TRUE(char_ready());
     EXPECT_EQ(log.waits, 0);
     EXPECT_EQ(read_char(), 'k');
@@ -128,9 +151,19 @@ TEST_F(Idle, ABusyProgramDoesNotWait) {
     mouse_release_info(mouse_left, b, n, x, y);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(log.waits, 0);
-    // Then the next one sleeps.
-    mouse_status(b, x, y);
-    EXPECT_EQ(log.waits, 1);
+    // The same loop with nothing between its passes waits once a pass (from the first poll that
+    // comes round again).
+    for (int i = 0; i < 3; ++i) one_pass();
+    EXPECT_GE(log.waits, 2);
+    EXPECT_LE(log.waits, 3);
+}
+
+TEST_F(Idle, APauseThatOnlyReadsTheClockWaits) {
+    int16 h, m, s, hh;
+    for (int i = 0; i < 3; ++i) get_time(h, m, s, hh);
+    EXPECT_EQ(log.waits, 0);
+    for (int i = 0; i < 8; ++i) get_time(h, m, s, hh);
+    EXPECT_GE(log.waits, 2);
 }
 
 TEST_F(Idle, InputArrivingDuringTheWaitEndsIt) {
@@ -234,19 +267,14 @@ TEST_F(Idle, PresentationIsLimitedToAboutSixtyASecond) {
 TEST_F(Idle, AnIdleLoopUsesWellUnderOnePercentOfACore) {
     const double cpu0 = cpu_seconds();
     const auto t0 = Clock::now();
-    // The polls of one pass of a waiting loop: clock, keyboard, both buttons.
-    for (int pass = 0; pass < 15; ++pass) {
-        int16 h, m, s, hh, b, n, x, y;
-        get_time(h, m, s, hh);
-        char_ready();
-        mouse_press_info(mouse_left, b, n, x, y);
-        mouse_release_info(mouse_left, b, n, x, y);
-        mouse_press_info(mouse_right, b, n, x, y);
-        mouse_release_info(mouse_right, b, n, x, y);
+    int passes = 0;
+    while (Clock::now() - t0 < std::chrono::milliseconds(800)) {
+        one_pass();
+        ++passes;
     }
     const double wall = seconds(Clock::now() - t0);
     const double cpu = cpu_seconds() - cpu0;
-    EXPECT_GE(wall, 0.8);
+    EXPECT_LE(passes, 100);
     EXPECT_LT(cpu / wall, 0.01) << "cpu " << cpu << " s in " << wall << " s";
 }
 

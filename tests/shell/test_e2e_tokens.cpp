@@ -3,6 +3,8 @@
 // the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "e2e.h"
@@ -105,4 +107,32 @@ TEST_F(TokensRun, AtStartTheDatabaseStandsInForAMissingIconListFile) {
     ASSERT_EQ(r.screens.size(), 1u) << r.out;
     EXPECT_TRUE(shows(r.screens[0], "Select an Icon     3 found"));
     EXPECT_TRUE(shows(r.screens[0], "ABCD,1     EFGH,2"));
+}
+
+TEST_F(TokensRun, WithTheClockOnRow26TheMissingDatabaseBoxShowsItsOneLine) {
+    // A settings file may put the clock on any row; on row 26 the work area is rows 27..28, and
+    // the one-line box of a missing database no longer fits: it shows its line and the button
+    // below the work area, and no line it was not given.
+    std::string settings(194, '\0');
+    settings[1] = settings[2] = settings[10] = 1;
+    settings[12] = 1;  // English
+    settings[14] = 64; // icons per picture folder
+    settings[16] = 26; // the clock row
+    std::string path = "C:\\GEOWORKS";
+    path.resize(128, ' ');
+    settings.replace(18, 128, path);
+    for (int k = 0; k < 48; ++k) settings[146 + k] = static_cast<char>(k % 3 == 2 ? 63 : 21);
+    box.write(box.home / "GLYPHER4.INI", settings);
+    auto r = box.run("wait 10\n" + read_database + "dump\nkey Enter\nwait 10\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    const auto& screen = r.screens[0];
+    ASSERT_GE(screen.size(), 30u);
+    EXPECT_NE(screen[26].find("local token database: File not found."),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::none_of(screen[27].begin(), screen[27].end(),
+                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << screen[27];
+    EXPECT_NE(screen[28].find("OK"), std::string::npos) << r.out;
 }

@@ -2,6 +2,7 @@
 // screen.
 #include "ui/boxes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,46 @@ TEST_F(Boxes, LinesThatDoNotFitAreDroppedFromTheBottom) {
     ASSERT_TRUE(ok_box(3, 10, lines));
     EXPECT_TRUE(script_ok());
     EXPECT_EQ(row_text(29).find("Line 27"), std::string::npos);
+}
+
+// A box whose lines do not fit shows fewer of them, never more than it was given: with the
+// clock on row 26 the work area is rows 27..28, and 25 lines fill the default work area but
+// for the empty row and the button. The lines live in an array of exactly their number, so
+// that a box reading past it is caught.
+TEST_F(Boxes, ABoxThatDoesNotFitNeverShowsMoreLinesThanItWasGiven) {
+    struct Case {
+        const char* what;
+        int16 work_first_row;
+        int16 row;
+        int lines;
+        bool saves_nothing; // MSGBOX0
+    };
+    const Case cases[] = {
+        {"clock row 26, one line", 27, 10, 1, false},
+        {"clock row 26, one line, MSGBOX0", 27, 10, 1, true},
+        {"25 lines in the default work area", 3, 3, 25, false},
+        {"25 lines in the default work area, MSGBOX0", 3, 3, 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int last_line_row = c.work_first_row + c.lines - 1;
+        start(first + "expect " + std::to_string(last_line_row) + " Line " +
+              std::to_string(c.lines) + "\nexpect " + std::to_string(last_line_row + 2) +
+              " OK\nkey Enter\n");
+        scr.work_first_row = c.work_first_row;
+        auto lines = std::make_unique<Text<132>[]>(static_cast<size_t>(c.lines));
+        for (int i = 0; i < c.lines; ++i) lines[i] = make_text<132>("Line " + std::to_string(i + 1));
+        const int16 n = static_cast<int16>(c.lines);
+        EXPECT_TRUE(returns([&] {
+            if (c.saves_nothing)
+                MSGBOX0(c.row, 10, n, lines.get(), 0);
+            else
+                OKBOX(c.row, 10, n, lines.get(), 0);
+        }));
+        EXPECT_TRUE(script_ok());
+        EXPECT_EQ(row_text(last_line_row + 1).find("Line"), std::string::npos);
+        finish_screen();
+    }
 }
 
 TEST_F(Boxes, ARightClickAnywhereClosesAnOkBox) {

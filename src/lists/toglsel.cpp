@@ -1,8 +1,8 @@
 // Marking one entry of the file list or the icon list.
-#include "geos/toglsel.h"
+#include "lists/toglsel.h"
 
 #include "common/records.h"
-#include "tokens/swap.h"
+#include "lists/swap.h"
 
 void TOGLSEL(int16 kind, int16 n, int16& status) {
     status = 0;

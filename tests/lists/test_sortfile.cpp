@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "geos/geos_env.h"
-#include "tokens/sortfile.h"
+#include "lists/lists_env.h"
+#include "lists/sortfile.h"
 
-using namespace genv;
+using namespace lenv;
 
 namespace {
 

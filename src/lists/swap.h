@@ -23,8 +23,3 @@ constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
 // kind 1..4; operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
 // Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above.
 void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status);
-
-// Fills kind 4 with the entries of the current folder: the folders first (the root entry
-// "\" for "." moved behind the others), then the files, leaving out the program's swap files.
-// Returns the number of folders.
-int16 DIR_LIST();

@@ -1,7 +1,7 @@
 // SORTFILE: the keys of all entries are loaded once, an index array is sorted in memory (a
 // merge sort, stable, that polls the input between steps so that Esc stays heard), and the swap
 // file is rewritten in two linear passes.
-#include "tokens/sortfile.h"
+#include "lists/sortfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "lists/swap.h"
 #include "platform/platform.h"
-#include "tokens/swap.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"
 

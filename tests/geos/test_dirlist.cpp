@@ -1,0 +1,128 @@
+// DIR_LIST: the entries of the current folder in the directory entry list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "geos/dirlist.h"
+#include "lists/swap.h"
+#include "platform/dosfs.h"
+#include "support/temp_drive.h"
+#include "ui/toolkit.h"
+
+using namespace test_support;
+
+namespace {
+
+class DirList : public ::testing::Test {
+  protected:
+    TempDir t;
+    void SetUp() override {
+        make_dir(t / "PROG");
+        map_drives(t.path);
+        mtext.program_dir = "C:\\PROG\\";
+        scr.program_dir_length = 8;
+        for (int k = 0; k <= 4; ++k) {
+            opt.swap_open[k] = false;
+            nums.swap_count[k] = 0;
+        }
+    }
+    void TearDown() override {
+        int16 s;
+        for (int16 k = 1; k <= 4; ++k)
+            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
+    }
+    void create_all() {
+        int16 s;
+        for (int16 k = 1; k <= 4; ++k) {
+            SWAP_IO(k, swap::op_create, 0, s);
+            ASSERT_EQ(s, 0);
+        }
+    }
+};
+
+std::vector<std::string> dir_records() {
+    std::vector<std::string> out;
+    int16 s;
+    for (int16 n = 1; n <= nums.swap_count[4]; ++n) {
+        SWAP_IO(4, swap::op_read, n, s);
+        EXPECT_EQ(s, 0);
+        out.push_back(strs.dir_entry_name.str() + (nums.dir_entry_flag ? "/" : ""));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DirList, LeavesOutSwapFilesOnly) {
+    write_file(t / "PROG/GLYPH4_X.SWP", "");
+    write_file(t / "PROG/GLYPH4_1.TXT", "");
+    create_all();
+    ASSERT_EQ(plat::dos::change_dir("C:\\PROG"), 0);
+    int16 dirs = DIR_LIST();
+    EXPECT_EQ(dirs, 2);
+    EXPECT_EQ(dir_records(), std::vector<std::string>({"../", "\\/", "GLYPH4_1.TXT"}));
+}
+
+TEST_F(DirList, PutsFoldersFirstAndTheRootEntryLast) {
+    make_dir(t / "SUB");
+    write_file(t / "SUB/A.TXT", "");
+    make_dir(t / "SUB/BDIR");
+    write_file(t / "SUB/C.TXT", "");
+    make_dir(t / "SUB/DDIR");
+    create_all();
+    ASSERT_EQ(plat::dos::change_dir("C:\\SUB"), 0);
+    EXPECT_EQ(DIR_LIST(), 4);
+    EXPECT_EQ(dir_records(),
+              std::vector<std::string>({"../", "BDIR/", "DDIR/", "\\/", "C.TXT", "A.TXT"}));
+}
+
+TEST_F(DirList, InARootDirectory) {
+    write_file(t / "A.TXT", "");
+    make_dir(t / "BDIR");
+    write_file(t / "C.TXT", "");
+    make_dir(t / "DDIR");
+    create_all();
+    EXPECT_EQ(DIR_LIST(), 3); // PROG, BDIR, DDIR
+    EXPECT_EQ(dir_records(),
+              std::vector<std::string>({"BDIR/", "DDIR/", "PROG/", "A.TXT", "C.TXT"}));
+}
+
+TEST_F(DirList, InARootDirectoryWithOneFolder) {
+    mtext.program_dir = "D:\\";
+    add_drive('D', t / "PROG");
+    plat::dos::reset();
+    make_dir(t / "PROG/ONLY");
+    write_file(t / "PROG/A.TXT", "");
+    write_file(t / "PROG/Z.TXT", "");
+    create_all();
+    ASSERT_EQ(plat::dos::select_drive(3), 4);
+    EXPECT_EQ(DIR_LIST(), 1);
+    EXPECT_EQ(dir_records(), std::vector<std::string>({"A.TXT", "ONLY/", "Z.TXT"}));
+}
+
+TEST_F(DirList, StaysLinearWhenTheFoldersComeAfterTheFiles) {
+    // 4000 files, then 400 folders in the DOS order: the folders move to the front in one pass
+    // (changing places one search at a time from the start would read 1.6 million records).
+    make_dir(t / "BIG");
+    for (int i = 0; i < 4000; ++i) write_file(t / ("BIG/F" + std::to_string(10000 + i)), "");
+    for (int i = 0; i < 400; ++i) make_dir(t / ("BIG/Z" + std::to_string(1000 + i)));
+    create_all();
+    ASSERT_EQ(plat::dos::change_dir("C:\\BIG"), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DIR_LIST(), 402); // "..", the 400 folders and the root entry
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    std::vector<std::string> records = dir_records();
+    ASSERT_EQ(records.size(), 4402u);
+    EXPECT_EQ(records[0], "../");
+    for (int i = 0; i < 400; ++i) EXPECT_EQ(records[1 + i], "Z" + std::to_string(1000 + i) + "/");
+    EXPECT_EQ(records[401], "\\/");
+    std::set<std::string> files(records.begin() + 402, records.end());
+    EXPECT_EQ(files.size(), 4000u);
+    EXPECT_TRUE(files.count("F10000") && files.count("F13999"));
+}

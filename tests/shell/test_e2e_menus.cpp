@@ -1,0 +1,81 @@
+// End to end: the menu bar and its pull-down menus in the real program, run headless with a
+// script. The first start (no settings file) opens at Setup with "GeoWorks Path" highlighted. In
+// a dump, a highlighted item's own row reads clearly while the rows above and below it carry its
+// frame and read as no text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+struct MenusRun : ::testing::Test {
+    e2e::Sandbox box;
+    void SetUp() override {
+        std::filesystem::path help =
+            std::filesystem::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP";
+        ASSERT_TRUE(std::filesystem::exists(help)) << help;
+        std::filesystem::copy_file(help, box.home / "GLYPHER4.HLP");
+    }
+    e2e::Run run(const std::string& script) { return box.run(script); }
+};
+
+bool row_shows(const std::vector<std::string>& screen, int row, const std::string& text) {
+    return row >= 1 && row <= static_cast<int>(screen.size()) &&
+           screen[static_cast<size_t>(row - 1)].find(text) != std::string::npos;
+}
+
+// The highlight is on `row`: its text reads, the neighbours' texts do not.
+void expect_highlight(const std::vector<std::string>& screen, int row, const std::string& text,
+                      const std::string& above, const std::string& below) {
+    EXPECT_TRUE(row_shows(screen, row, text)) << text;
+    EXPECT_FALSE(row_shows(screen, row - 1, above)) << above;
+    EXPECT_FALSE(row_shows(screen, row + 1, below)) << below;
+}
+
+} // namespace
+
+TEST_F(MenusRun, LeftAndRightWrapOnTheBar) {
+    e2e::Run r = run("wait 10\ndump\nkey Right\ndump\nkey Left\ndump\n");
+    ASSERT_EQ(r.screens.size(), 3u) << r.err;
+    EXPECT_TRUE(e2e::shows(r.screens[0], "File Sorting Options"));
+    // Right on Setup (the last title) wraps to Path/Drive, whose pull-down opens.
+    EXPECT_TRUE(e2e::shows(r.screens[1], "Exit GLYPHER"));
+    EXPECT_FALSE(e2e::shows(r.screens[1], "File Sorting Options"));
+    // Left on Path/Drive wraps back to Setup.
+    EXPECT_TRUE(e2e::shows(r.screens[2], "File Sorting Options"));
+    EXPECT_FALSE(e2e::shows(r.screens[2], "Exit GLYPHER"));
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(MenusRun, ADisabledItemIsNeverHighlighted) {
+    // Icons without an icon list: items 1, 2, 6, 7, 8 are disabled, 3, 4, 5 enabled.
+    e2e::Run r = run("wait 10\nkey Left\ndump\nkey Down\ndump\nkey Down\ndump\nkey Down\ndump\n"
+                     "key Up\ndump\n");
+    ASSERT_EQ(r.screens.size(), 5u) << r.err;
+    expect_highlight(r.screens[0], 5, "Read Token Database", "Change Icon", "TokenDatabase");
+    EXPECT_TRUE(row_shows(r.screens[0], 3, "Select an Icon"));
+    expect_highlight(r.screens[1], 6, "TokenDatabase/Icon Options", "Read Token", "Manual Icon");
+    expect_highlight(r.screens[2], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
+    // Down on the last enabled item wraps to the first enabled one, past 6, 7, 8, 1 and 2.
+    expect_highlight(r.screens[3], 5, "Read Token Database", "Change Icon", "TokenDatabase");
+    EXPECT_TRUE(row_shows(r.screens[3], 9, "Dump Icon List"));
+    // Up on the first enabled item wraps to the last enabled one.
+    expect_highlight(r.screens[4], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(MenusRun, AClickOnATitleWhileAPulldownIsOpenSwitchesPulldowns) {
+    e2e::Run r = run("wait 10\nclick 1 30\ndump\nclick 1 20\ndump\nclick 1 46\ndump\n");
+    ASSERT_EQ(r.screens.size(), 3u) << r.err;
+    EXPECT_TRUE(e2e::shows(r.screens[0], "Sort Options"));
+    EXPECT_FALSE(e2e::shows(r.screens[0], "File Sorting Options"));
+    EXPECT_TRUE(e2e::shows(r.screens[1], "Exit GLYPHER"));
+    EXPECT_FALSE(e2e::shows(r.screens[1], "Sort Options"));
+    EXPECT_TRUE(e2e::shows(r.screens[2], "Manual Icon Input"));
+    EXPECT_FALSE(e2e::shows(r.screens[2], "Exit GLYPHER"));
+    EXPECT_EQ(r.exit_code, 0);
+}
