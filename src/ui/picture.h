@@ -9,6 +9,10 @@
 #include "common/picture.h"
 #include "common/status.h"
 
+// The place a window gives a picture, in pixels: the size of the pictures GEOS shows in its
+// file windows; larger pictures are scaled down into it.
+constexpr int16 picture_place_width = 48, picture_place_height = 30;
+
 // The frame drawn just outside a picture's rectangle: none, a sunken 1-pixel frame all round,
 // or only its left and right lines (where lines above and below are there already).
 enum class PictureFrame { none, full, sides };
