@@ -6,12 +6,14 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "shell/export_main.h"
 #include "shell/program.h"
 #include "ui/toolkit.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (int code = plat::parse_options(argc, argv, args); code >= 0) return code;
+    if (!plat::options.export_icons.empty()) return run_export();
 
     std::string error;
     int exit_code = 0;
