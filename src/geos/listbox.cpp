@@ -187,7 +187,7 @@ void lay_out(Layout& g, ListKind kind, int16 count) {
     }
 
     g.picture_width = 0;
-    if (kind == 2) {
+    if (kind == icon_list) {
         // Free pixel rows: below the box frame, above the cursor frames of the first list row;
         // the picture's own frame takes the first and the last of them.
         const int top = (g.title_row - 1) * scr.row_height - g.frame_offset + 1;
@@ -460,9 +460,9 @@ void update_bar(Box& b) {
 // and the screen has room; `again` draws it even when it is the one shown.
 void show_picture(Box& b, bool again) {
     const Layout& g = b.g;
-    if (g.kind != 2 || g.picture_width < 1 || icon_pictures.by_id.empty() || g.count < 1) return;
+    if (g.kind != icon_list || g.picture_width < 1 || icon_pictures.by_id.empty() || g.count < 1) return;
     int16 status = 0;
-    SWAP_IO(2, swap::op_read, b.cursor, status);
+    SWAP_IO(icon_list, swap::op_read, b.cursor, status);
     const Picture* picture = status == 0 ? find_picture(strs.current_icon) : nullptr;
     if (b.picture_shown && picture == b.picture && !again) return;
     DRW_PICT(g.picture_x, g.picture_y, g.picture_width, g.picture_height, picture,
