@@ -16,15 +16,12 @@
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/picture.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
 
 namespace files = plat::files;
-
-bool german() {
-    return nums.language == 2;
-}
 
 bool all_nul(const char* p, int n) {
     return std::all_of(p, p + n, [](char c) { return c == '\0'; });
@@ -72,8 +69,7 @@ std::string folder_path(const FileEntry& f) {
 struct Progress {
     bool open = false;
     int16 top = 0, bottom = 0, left = 0, right = 0, offset = 0, width = 0;
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    SavedArea under; // the pixels under the window
 };
 
 void open_progress(Progress& p, const IconId& icon) {
@@ -89,23 +85,17 @@ void open_progress(Progress& p, const IconId& icon) {
 
     // The pixels under the window come back when it goes; without memory for them the window
     // is erased instead.
-    CELL2PIX(p.top, p.bottom, p.left, p.right, static_cast<int16>(p.offset + p.width), p.y1, p.y2,
-             p.x1, p.x2);
     int16 status = 0;
-    p.image = plat::alloc_image(plat::image_size(p.x1, p.y1, p.x2, p.y2), status);
-    if (p.image) {
-        MOUSE_HIDE();
-        plat::get_image(p.x1, p.y1, p.x2, p.y2, p.image.data());
-        MOUSE_SHOW();
-    }
+    save_area(p.top, p.bottom, p.left, p.right, static_cast<int16>(p.offset + p.width), p.under,
+              status);
     DRW_BOX(p.top, p.bottom, p.left, p.right, p.offset, p.width);
 
-    std::string title = german() ? "\x8E"
-                                   "ndere jetzt"
-                                 : "Changing";
+    std::string title = in_german() ? "\x8E"
+                                      "ndere jetzt"
+                                    : "Changing";
     title += right_number(nums.selected_count);
     title += ' ';
-    title += german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    title += in_german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
     title += " \"" + shown_token(icon) + ",";
     const std::string id = left_number(icon.manufacturer);
     title += id.substr(0, id.find_last_not_of(' ') + 1);
@@ -144,16 +134,7 @@ void show_path(const Progress& p, const std::string& path) {
 
 void close_progress(Progress& p) {
     if (!p.open) return;
-    MOUSE_HIDE();
-    if (p.image) {
-        plat::put_image(p.x1, p.y1, p.image.data(), plat::put_copy);
-    } else {
-        int16 previous = plat::set_color(scr.text_background_color);
-        plat::rectangle(true, p.x1, p.y1, p.x2, p.y2);
-        plat::set_color(previous);
-    }
-    MOUSE_SHOW();
-    p.image = {};
+    restore_area(p.under, true);
     p.open = false;
 }
 
@@ -163,10 +144,10 @@ void close_progress(Progress& p) {
 void report(const std::string& path, int16 code, const char* english, const char* deutsch) {
     Text<132> lines[2];
     lines[0] = path.size() > 75 ? path.substr(path.size() - 75) : path;
-    std::string line = german() ? "Fehler " : "Error ";
+    std::string line = in_german() ? "Fehler " : "Error ";
     line += right_number(code);
-    line += german() ? " beim " : " during ";
-    line += german() ? deutsch : english;
+    line += in_german() ? " beim " : " during ";
+    line += in_german() ? deutsch : english;
     line += '.';
     lines[1] = line;
     const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
@@ -178,8 +159,8 @@ void report_swap(int16 status) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132> line[1];
-    line[0] = std::string("CHGICON: ") + (german() ? "Fehler" : "Error") + number +
-              (german() ? " in der SwapDatei" : " in SwapFile");
+    line[0] = std::string("CHGICON: ") + (in_german() ? "Fehler" : "Error") + number +
+              (in_german() ? " in der SwapDatei" : " in SwapFile");
     OKBOX(static_cast<int16>(scr.text_rows / 2),
           static_cast<int16>((scr.text_columns - static_cast<int>(line[0].trimmed())) / 2), 1, line,
           1);
@@ -248,14 +229,9 @@ Step change_file(const std::string& path, const IconId& icon, const char* note_t
 }
 
 // The picture of the icon about to be written, in a frame centred above the question box, with
-// the pixels under it kept to be put back. Left out when the icon has no picture, or when the
-// room above the box (below an open pull-down) is too small for it.
-struct QuestionPicture {
-    std::vector<uint8> saved;
-    int16 x = 0, y = 0;
-};
-
-void show_question_picture(QuestionPicture& q, const IconId& icon, int16 question_row) {
+// the pixels under it kept in `area` to be put back. Left out when the icon has no picture, when
+// the room above the box (below an open pull-down) is too small, or without memory to save.
+void show_question_picture(SavedArea& area, const IconId& icon, int16 question_row) {
     const Picture* picture = find_picture(icon);
     if (!picture) return;
     const int16 w = picture_place_width, h = picture_place_height;
@@ -268,24 +244,18 @@ void show_question_picture(QuestionPicture& q, const IconId& icon, int16 questio
     const int lowest_taken = ui.pulldown_open ? menu.pulldown_last_row * scr.row_height + frame_reach
                                               : (scr.work_first_row - 1) * scr.row_height;
     if (top_line - 2 < lowest_taken) return;
-    q.x = static_cast<int16>((scr.max_x + 1) / 2 - w / 2);
-    q.y = static_cast<int16>(top_line + 1);
-    const int16 x1 = static_cast<int16>(q.x - 1), y1 = static_cast<int16>(top_line),
-                x2 = static_cast<int16>(q.x + w), y2 = static_cast<int16>(bottom_line);
-    q.saved.resize(static_cast<std::size_t>(plat::image_size(x1, y1, x2, y2)));
+    const int16 x = static_cast<int16>((scr.max_x + 1) / 2 - w / 2);
+    area.x1 = static_cast<int16>(x - 1);
+    area.y1 = static_cast<int16>(top_line);
+    area.x2 = static_cast<int16>(x + w);
+    area.y2 = static_cast<int16>(bottom_line);
+    int16 status = 0;
+    area.image = plat::alloc_image(plat::image_size(area.x1, area.y1, area.x2, area.y2), status);
+    if (!area.image) return; // no memory: the question goes without the picture
     MOUSE_HIDE();
-    plat::get_image(x1, y1, x2, y2, q.saved.data());
+    plat::get_image(area.x1, area.y1, area.x2, area.y2, area.image.data());
     MOUSE_SHOW();
-    DRW_PICT(q.x, q.y, w, h, picture, PictureFrame::full);
-}
-
-void hide_question_picture(QuestionPicture& q) {
-    if (q.saved.empty()) return;
-    MOUSE_HIDE();
-    plat::put_image(static_cast<int16>(q.x - 1), static_cast<int16>(q.y - 1), q.saved.data(),
-                    plat::put_copy);
-    MOUSE_SHOW();
-    q.saved.clear();
+    DRW_PICT(x, static_cast<int16>(top_line + 1), w, h, picture, PictureFrame::full);
 }
 
 } // namespace
@@ -312,34 +282,34 @@ void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& ne
 }
 
 void CHGICON() {
-    // 1. The note template, as the text file holds it.
+    // The note template, as the text file holds it.
     const Text<384> record = HLPREC(chgicon::template_record);
     char note_template[geos_header::notes_length];
     std::memcpy(note_template, record.c, sizeof note_template);
     const IconId icon = strs.selected_icon;
 
-    // 2. The question.
-    std::string question = german() ? "\x8E"
-                                      "ndere"
-                                    : "Change";
+    // The question.
+    std::string question = in_german() ? "\x8E"
+                                         "ndere"
+                                       : "Change";
     question += right_number(nums.selected_count);
     question += ' ';
-    question += german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    question += in_german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
     question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
     int16 answer = -1;
     const int16 question_row = static_cast<int16>(scr.text_rows / 2);
-    QuestionPicture picture;
+    SavedArea picture;
     show_question_picture(picture, icon, question_row);
     YNBOX(question_row,
           static_cast<int16>((scr.text_columns - static_cast<int>(question.size())) / 2),
           scr.text_foreground_color, scr.text_background_color, question, 0, answer);
-    hide_question_picture(picture);
+    restore_area(picture, false);
     if (answer != 1 || MENU_HIT() > 0) return;
 
     int16 year = 0, month = 0, day = 0;
     plat::get_date(year, month, day);
 
-    // 3. The marked entries, one by one.
+    // The marked entries, one by one.
     Progress progress;
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
@@ -368,7 +338,7 @@ void CHGICON() {
         show_path(progress, path);
     }
 
-    // 4. The result.
+    // The result.
     if (!changed) {
         close_progress(progress);
         return;

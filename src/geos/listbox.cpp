@@ -20,6 +20,7 @@
 #include "ui/lineinput.h"
 #include "ui/menus.h"
 #include "ui/picture.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int max_entry_width = 80;
 using EntryText = Text<max_entry_width>;
-
-bool german() {
-    return nums.language == 2;
-}
 
 // The swap-file count of a kind's list.
 int16 list_count(ListKind kind) {
@@ -138,10 +135,10 @@ int16 entry_width(ListKind kind) {
 }
 
 const char* info_word() {
-    return german() ? "DATEI-INFO" : "FILE INFO";
+    return in_german() ? "DATEI-INFO" : "FILE INFO";
 }
 const char* search_word() {
-    return german() ? "SUCHEN" : "SEARCH";
+    return in_german() ? "SUCHEN" : "SEARCH";
 }
 
 void lay_out(Layout& g, ListKind kind, int16 count) {
@@ -367,7 +364,7 @@ void draw_title(const Layout& g) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(g.count));
     title += number;
-    title += german() ? " gefunden" : " found";
+    title += in_german() ? " gefunden" : " found";
     const int room = g.box_last_column - g.box_first_column + 1;
     if (static_cast<int>(title.size()) > room) title.resize(static_cast<std::size_t>(room));
     FILL_BOX(g.title_row, g.title_row, g.box_first_column, g.box_last_column, 0, 0,
@@ -382,41 +379,6 @@ void draw_frame(const Layout& g) {
             g.frame_width);
     draw_title(g);
     draw_buttons(g);
-}
-
-// ---------------------------------------------------------------------------- saved screen
-
-struct SavedScreen {
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
-};
-
-void save_screen(int16 r1, int16 r2, int16 c1, int16 c2, int16 grow, SavedScreen& s,
-                 int16& status) {
-    CELL2PIX(r1, r2, c1, c2, grow, s.y1, s.y2, s.x1, s.x2);
-    status = 0;
-    s.image = plat::alloc_image(plat::image_size(s.x1, s.y1, s.x2, s.y2), status);
-    if (!s.image) {
-        if (status == 0) status = 8;
-        return;
-    }
-    MOUSE_HIDE();
-    plat::get_image(s.x1, s.y1, s.x2, s.y2, s.image.data());
-    MOUSE_SHOW();
-}
-
-// Puts the saved pixels back, or erases the area when nothing could be saved.
-void restore_screen(SavedScreen& s) {
-    MOUSE_HIDE();
-    if (s.image) {
-        plat::put_image(s.x1, s.y1, s.image.data(), plat::put_copy);
-    } else if (s.x2 >= s.x1) {
-        int16 previous = plat::set_color(scr.text_background_color);
-        plat::rectangle(true, s.x1, s.y1, s.x2, s.y2);
-        plat::set_color(previous);
-    }
-    MOUSE_SHOW();
-    s.image = {};
 }
 
 // ---------------------------------------------------------------------------- the box state
@@ -741,12 +703,12 @@ void SCRL_BOX(int16& count, ListKind kind) {
     if (kind == file_list) STATLINE(HLPREC(106).sub(1, 132));
     if (kind == icon_list) STATLINE(HLPREC(107).sub(1, 132));
 
-    SavedScreen saved;
+    SavedArea saved;
     int16 status = 0;
     // The area of the tallest box, since the directory list may grow while the box is open.
     const int16 lowest = static_cast<int16>(std::max<int>(scr.work_last_row - 2, b.g.last_row));
-    save_screen(b.g.title_row, lowest, b.g.box_first_column, b.g.box_last_column,
-                static_cast<int16>(b.g.frame_offset + b.g.frame_width), saved, status);
+    save_area(b.g.title_row, lowest, b.g.box_first_column, b.g.box_last_column,
+              static_cast<int16>(b.g.frame_offset + b.g.frame_width), saved, status);
     redraw(b);
 
     // A release still counted from the click that opened the box is dropped (a key typed
@@ -758,7 +720,7 @@ void SCRL_BOX(int16& count, ListKind kind) {
         if (code >= 0) key(b, code, key_kind);
         if (!b.leave) mouse(b);
     }
-    restore_screen(saved);
+    restore_area(saved, true);
     if (kind == dir_entry_list) count = b.result;
 }
 
@@ -787,11 +749,10 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
             static_cast<int16>(scr.menu_border_offset + scr.menu_text_highlight_offset +
                                scr.menu_text_highlight_width);
 
-        SavedScreen saved;
+        SavedArea saved;
         int16 status = 0;
-        save_screen(top, static_cast<int16>(top + 2), left, right,
-                    static_cast<int16>(offset + scr.menu_border_width), saved, status);
-        if (!saved.image) {
+        if (!save_area(top, static_cast<int16>(top + 2), left, right,
+                       static_cast<int16>(offset + scr.menu_border_width), saved, status)) {
             ERR_ALLOC("SEA_INPT", status);
             return;
         }
@@ -808,7 +769,7 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
         const int16 column = static_cast<int16>(left + (right - left + 1 - width) / 2);
         EDITLINE(length, static_cast<int16>(top + 2), std::max<int16>(column, left),
                  scr.text_foreground_color, exit_key, mode, text_length, text);
-        restore_screen(saved);
+        restore_area(saved, true);
         if (exit_key == menu.keys.esc || exit_key == 3 || MENU_HIT() > 0) return;
         // Only the width of the input counts; the rest of the field stays blank.
         const Text<76> edited = text;
@@ -829,17 +790,17 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         BEEP();
         return;
     }
-    // 1. Start after the entry; two passes when that is not the first entry.
+    // Start after the entry; two passes when that is not the first entry.
     int start = from + 1;
     if (start > n || start < 1) start = 1;
-    // 2. The text without trailing blanks, at least one character.
+    // The text without trailing blanks, at least one character.
     std::size_t length = text.size();
     while (length > 0 && text[length - 1] == ' ') --length;
     std::string pattern(text.substr(0, length));
     if (pattern.empty()) pattern = " ";
     const int L = static_cast<int>(pattern.size());
 
-    // 3. The search text of an entry, blank-padded to its room.
+    // The search text of an entry, blank-padded to its room.
     char room[161];
     auto search_text = [&](int& size, int& trimmed) {
         std::memset(room, ' ', sizeof room);
@@ -864,7 +825,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
     };
 
-    // 4. The entries in pass order.
+    // The entries in pass order.
     for (int pass = 0; pass < (start > 1 ? 2 : 1); ++pass) {
         const int a = pass == 0 ? start : 1, z = pass == 0 ? n : start - 1;
         for (int k = a; k <= z; ++k) {
@@ -891,6 +852,6 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             }
         }
     }
-    // 5. Not found.
+    // Not found.
     BEEP();
 }
