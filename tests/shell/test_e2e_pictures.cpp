@@ -258,3 +258,43 @@ TEST(EndToEndExport, AMissingOrUnreadableDatabaseEndsWithExitCode1) {
         EXPECT_FALSE(fs::exists(box.root / "icons" / "index.html"));
     }
 }
+
+namespace {
+
+// ICONLIST.TXT with these icon lines (the layout the dump writes).
+std::string icon_list_file(const std::string& icons) {
+    const std::string rule =
+        "---- ----- ---- ----- ---- ----- ---- ----- ---- ----- ---- ----- ---- -----";
+    return std::string(58, ' ') + " 21.12.26 09:00:00\r\n" +
+           "Icon ID    Icon ID    Icon ID    Icon ID    Icon ID    Icon ID    Icon ID\r\n" + rule +
+           "\r\n" + icons + "\r\n" + rule + "\r\n";
+}
+
+} // namespace
+
+TEST(EndToEndPictures, AListFromTheTextFileTakesItsPicturesFromTheDatabaseIn640x480Only) {
+    // With FA the list comes from ICONLIST.TXT; the token database of the GeoWorks path gives
+    // the pictures when it is there. Without it the screen is the one of a list without
+    // pictures; in 640 x 200 there is no room, and the screens are the same either way.
+    SKIP_WITHOUT_REAL_TDB();
+    const std::string script = "wait 100\nclick 1 44\nkey Enter\nwait 50\ntype FLDR\nwait 5\nshot list\n";
+    auto run = [&](bool database, const std::string& video) {
+        e2e::Sandbox box;
+        box.write(box.drive / "ICONLIST.TXT", icon_list_file("FILE,0     FLDR,0     DESK,0"));
+        if (database)
+            box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000",
+                      box.read(test_support::real_tdb_folder() + "/misc/TOKEN_DA.000"));
+        EXPECT_EQ(box.run("wait 10\n").exit_code, 0);
+        auto r = box.run(script, "FA " + video);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        e2e::Picture p;
+        EXPECT_TRUE(p.load((box.root / "list.png").string()));
+        return p;
+    };
+    const e2e::Picture with = run(true, ""), without = run(false, "");
+    expect_rows(with, list_x, list_y, fldr_rows);
+    EXPECT_NE(with.rgb, without.rgb);
+    for (int y = list_y - 1; y <= list_y + 30; ++y)
+        for (int x = list_x - 1; x <= list_x + 48; ++x) ASSERT_EQ(without.at(x, y), background);
+    EXPECT_EQ(run(true, "--video 640x200").rgb, run(false, "--video 640x200").rgb);
+}
