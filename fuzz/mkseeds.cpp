@@ -14,6 +14,8 @@
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
 #include "tokens/iconlist_text.h"
+#include "tokens/monikers.h"
+#include "tokens/tdbstruct.h"
 
 namespace fs = std::filesystem;
 using test_support::Bytes;
@@ -130,6 +132,20 @@ int main(int argc, char** argv) {
         if (real.empty()) continue;
         seed("tdbstruct", name, real);
         seed("tdbscan", name, real);
+        seed("monikers", name, real);
+        // The moniker lists and the monikers of the first entries, one item a seed.
+        TdbStructure s;
+        if (read_tdb_structure(real, s) != TdbStructError::none) continue;
+        for (std::size_t k = 0; k < s.entries.size() && k < 8; ++k) {
+            const TdbLiveEntry& e = s.entries[k];
+            const auto list = tdb_item(real, s, e.moniker_group, e.moniker_item);
+            const std::string stem = std::string(name) + "-" + std::to_string(k);
+            seed("monikers", stem + "-list", list.data(), list.size());
+            for (const MonikerRef& m : read_moniker_list(list)) {
+                const auto item = tdb_item(real, s, m.group, m.item);
+                seed("monikers", stem + "-" + std::to_string(m.item), item.data(), item.size());
+            }
+        }
     }
     return 0;
 }
