@@ -74,6 +74,8 @@ void install_signal_handlers() {
     sa.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // The terminal closed: the same clean end.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool cursor_changed(const rt::CursorState& now) {
@@ -274,6 +276,14 @@ bool start(std::string& error, int& exit_code) {
 
 void stop() {
     state.backend.reset();
+}
+
+bool window_open() {
+    return state.backend != nullptr;
+}
+
+bool window_fullscreen() {
+    return state.backend && state.backend->fullscreen();
 }
 
 void poll() {

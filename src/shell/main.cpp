@@ -3,15 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/config.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "shell/export_main.h"
 #include "shell/program.h"
 #include "ui/toolkit.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (int code = plat::parse_options(argc, argv, args); code >= 0) return code;
+    plat::config::apply(plat::options);
+    if (!plat::options.export_icons.empty()) return run_export();
 
     std::string error;
     int exit_code = 0;
@@ -26,8 +30,13 @@ int main(int argc, char** argv) {
     } catch (const ProgramStop& stop) {
         exit_code = stop.exit_code;
     }
+    if (plat::rt::window_open())
+        plat::config::remember_window(plat::options.scale_given, plat::rt::window_fullscreen());
+    const bool window_session = plat::rt::window_open();
     plat::rt::stop();
-    plat::rt::print_final_screen();
+    // The closing screen stays in the terminal after a headless run; a window session leaves
+    // the terminal quiet unless asked.
+    if (!window_session || plat::options.closing_screen) plat::rt::print_final_screen();
     if (int script_code = plat::rt::script_exit_code(); script_code >= 0) return script_code;
     return exit_code;
 }

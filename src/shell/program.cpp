@@ -1,6 +1,7 @@
 // The program: start-up, the command loop and the orderly shutdown.
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
+#include "platform/dosfs.h"
 #include "platform/platform.h"
 #include "settings/colors.h"
 #include "settings/menutext.h"
@@ -34,6 +36,26 @@
 #include "ui/toolkit.h"
 
 namespace {
+
+// The program folder asked for (--home, or a portable copy's) cannot be written to, and the
+// per-user folder is used instead: said in a box as well as on standard error, which a program
+// started from the desktop does not show.
+void show_program_folder_notice() {
+    if (plat::dos::program_folder_notice().empty()) return;
+    const bool german = nums.language == lang_german;
+    Text<132> lines[2];
+    lines[0] = german ? "Programmordner nicht beschreibbar; benutzt wird:"
+                      : "The program folder cannot be written to; using:";
+    // The host folder (its DOS form may be a spare drive letter, which tells the user nothing),
+    // its end kept when it is too long for the box.
+    std::string folder = plat::dos::program_host_folder();
+    const std::size_t room = static_cast<std::size_t>(std::max(scr.text_columns - 8, 10));
+    if (folder.size() > room) folder = "..." + folder.substr(folder.size() - (room - 3));
+    lines[1] = folder;
+    const int width = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
+    OKBOX(static_cast<int16>(scr.text_rows / 2), static_cast<int16>((scr.text_columns - width) / 2),
+          2, lines, 1);
+}
 
 // The three screen-save buffers of the whole run.
 plat::ImageBuffer highlight_save, textbox_save, msgbox_reserve;
@@ -112,6 +134,12 @@ void show_status() {
     if (nums.icon_count > 0) {
         std::string part = "Icons:" + right4(nums.icon_count);
         part += german ? " gefunden" : " found";
+        // A list from a pattern scan may hold false entries: the line says so.
+        if (opt.icons_by_scan) {
+            Text<16> marker;
+            marker.assign(HLPREC(142).sub(1, 16));
+            part += " " + marker.str();
+        }
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
             Text<5> id;
@@ -166,6 +194,8 @@ void open_at_geoworks_path(int16& chosen_menu, int16& chosen_item) {
 // Runs the command that owns the chosen menu and item.
 void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
+    // A disabled item never runs, however it was reached.
+    if (m < 1 || m > max_menus || i < 1 || i > max_items || !ui.item_enabled[m][i]) return;
     if (m == 1 && i == 1) {
         PD_CLOSE();
         CHGPATH();
@@ -256,7 +286,22 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
 }
 
 // The menu loop; returns when the user leaves the program.
+// Until a key is pressed or a mouse button is used (neither is taken: the menu gets it).
+void wait_for_key_or_click() {
+    for (;;) {
+        CLOCK();
+        if (plat::char_ready()) return;
+        if (plat::mouse_event_pending()) {
+            ui.mouse_event_for_menu = true;
+            return;
+        }
+    }
+}
+
 void command_loop(int16 requested_menu, int16 requested_item) {
+    // A command's last message ("Cancelled.") stays in the message line until the next key or
+    // click; then the status text takes its place.
+    bool hold_message = false;
     for (;;) {
         set_item_enables();
         if (reopen_pulldown) {
@@ -265,16 +310,19 @@ void command_loop(int16 requested_menu, int16 requested_item) {
             PD_OPEN(row, column, highlight_save.data());
             reopen_pulldown = false;
         }
+        if (hold_message) wait_for_key_or_click();
+        hold_message = false;
+        kept_message_taken();
         show_status();
 
         int16 key = 0, kind = 0, highlight_row = 0, pulldown_column = 0;
         MAINMNU(requested_menu, requested_item, nums.chosen_menu, nums.chosen_item, key, kind,
                 highlight_row, pulldown_column, highlight_save.data());
         if (requested_menu == status::end_program && requested_item == status::end_program) return;
-        if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] && nums.chosen_item > 0)
-            return;
 
-        if (kind == 1 && key != menu.keys.enter) {
+        // A function key comes back with the highlighted menu and item, which it does not run:
+        // no item is bound to one. Only F1 (help) and F12 (the clock style) do something.
+        if (kind == 1 && key != menu.keys.enter && is_function_key(key)) {
             if (key == menu.keys.f[1]) {
                 GY_HELP0(1);
                 // MAINMNU returned the key with the current menu and item: asking for them
@@ -286,10 +334,18 @@ void command_loop(int16 requested_menu, int16 requested_item) {
                 continue;
             }
             if (key == menu.keys.f[12] && menu.date_column <= scr.right_column) CLOCKDLG();
+        } else {
+            if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] &&
+                nums.chosen_item > 0)
+                return;
+            kept_message_taken();
+            dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
+            hold_message = kept_message();
         }
-        dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
 
         int16 hit = MENU_HIT();
+        // A click on a menu title opens that menu at once.
+        if (hit > 0) hold_message = false;
         if (hit > 0) nums.chosen_menu = hit;
         requested_menu = nums.chosen_menu;
         requested_item = nums.chosen_item;
@@ -376,6 +432,7 @@ int run_program(const std::vector<std::string>& args) {
         }
         opt.settings_changed = false;
         reopen_pulldown = false;
+        show_program_folder_notice();
 
         // The icon list of the last run, else the token database.
         int16 tdb_result = 0;

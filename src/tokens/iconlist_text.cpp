@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/text_lines.h"
 #include "geos/findfile.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
+#include "tokens/pictures.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
@@ -48,6 +51,29 @@ bool column_icon(std::string_view column, IconId& icon) {
 
 bool is_header(const Text<132>& line) {
     return line.at1(62) == '.' || line.at1(65) == '.' || line.at1(71) == ':' || line.at1(74) == ':';
+}
+
+bool read_header(std::span<const std::uint8_t> bytes, std::size_t& at, Text<132>& header) {
+    std::string text;
+    header.blank();
+    if (!next_text_line(bytes, at, text)) return false;
+    header.assign(text);
+    return is_header(header);
+}
+
+bool read_icon_line(std::span<const std::uint8_t> bytes, std::size_t& at, IconId icons[7],
+                    int& count) {
+    count = 0;
+    std::string text;
+    if (!next_text_line(bytes, at, text)) return false;
+    Text<132> line;
+    line.assign(text);
+    for (int k = 1; k <= 7; ++k) {
+        IconId icon;
+        if (column_icon(line.sub(static_cast<std::size_t>(1 + 11 * (k - 1)), 10), icon))
+            icons[count++] = icon;
+    }
+    return true;
 }
 
 } // namespace iconlist_text
@@ -123,37 +149,49 @@ int16 write_list(files::File& f) {
     return failed;
 }
 
-// Creates ICONLIST.TXT in the folder and writes the list; false to ask for a folder again.
+// Writes ICONLIST.TXT into the folder, asking before it replaces one. The list is written
+// whole under a temporary name and then takes the old file's place: a write that fails (a full
+// disk) leaves the old file as it was, and the message says so.
 void dump_into(const std::string& folder, int16 message_row) {
     const std::string name = folder + "\\ICONLIST.TXT";
-    files::File f;
-    int16 status = files::create_new(f, name, 0);
-    if (status == status::already_exists) {
+    uint32_t size = 0;
+    int16 status = files::file_size(name, size);
+    const bool replacing = status == 0;
+    if (replacing) {
         int16 answer = -1;
         const std::string question = trimmed_text(69);
         YNBOX(message_row, centred(question), scr.text_foreground_color, scr.text_background_color,
               question, 0, answer);
         if (MENU_HIT() > 0 || answer != 1) return;
-        status = files::open_existing(f, name, 0, files::read_write);
-        if (status == 0) status = files::close_delete(f);
-        if (status == 0) status = files::create_new(f, name, 0);
+    } else if (status != status::not_found) {
+        create_error(message_row, status);
+        return;
     }
+    files::File f;
+    status = files::begin_replace(f, name, 0);
     if (status != 0) {
-        files::close(f);
         create_error(message_row, status);
         return;
     }
     // With no icons the new file stays empty.
-    if (nums.icon_count >= 1) {
-        status = write_list(f);
-        if (status != 0) {
-            // A file cut short would load as a shorter list at the next start: it goes.
-            files::close_delete(f);
-            create_error(message_row, status);
-            return;
-        }
+    if (nums.icon_count >= 1) status = write_list(f);
+    if (status == 0) {
+        status = files::commit_replace(f);
+    } else {
+        files::close(f);
     }
-    files::close(f);
+    if (status == 0) return;
+    if (!replacing) {
+        create_error(message_row, status);
+        return;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%6.5d", static_cast<int>(status));
+    Text<132> lines[2];
+    lines[0].assign(trimmed_text(120) + number + " " + trimmed_text(121));
+    lines[1].assign(nums.language == 2 ? "Die alte Datei ICONLIST.TXT bleibt erhalten."
+                                       : "The old ICONLIST.TXT is kept.");
+    OKBOX(message_row, centred(lines[0].str()), 2, lines, 0);
 }
 
 } // namespace
@@ -240,11 +278,12 @@ void READ_ICL(bool unattended) {
     }
 
     // Line 1 carries the date and the time.
+    std::vector<uint8> bytes;
+    status = files::read_bytes(f, file_limit, bytes);
+    files::close(f);
+    std::size_t at = 0;
     Text<132> line;
-    if (files::read_line(f, line) != 0 || !is_header(line)) {
-        files::close(f);
-        return;
-    }
+    if (status != 0 || !read_header(bytes, at, line)) return;
     // Unless unattended, the user confirms that this file is to be read.
     if (!unattended) {
         const bool german = in_german();
@@ -254,25 +293,23 @@ void READ_ICL(bool unattended) {
         int16 answer = -1;
         YNBOX(static_cast<int16>((scr.text_rows - 5) / 2), centred(question),
               scr.text_foreground_color, scr.text_background_color, question, 0, answer);
-        if (MENU_HIT() > 0 || answer != 1) {
-            files::close(f);
-            return;
-        }
+        if (MENU_HIT() > 0 || answer != 1) return;
     }
 
     // The icons, seven columns to a line.
     nums.icon_count = 0;
-    while (files::read_line(f, line) == 0 && nums.icon_count < most_icons) {
-        for (int k = 1; k <= 7 && nums.icon_count < most_icons; ++k) {
-            IconId icon;
-            if (!column_icon(line.sub(static_cast<std::size_t>(1 + 11 * (k - 1)), 10), icon))
-                continue;
+    opt.icons_by_scan = false;
+    IconId icons[7];
+    int count = 0;
+    while (nums.icon_count < most_icons && read_icon_line(bytes, at, icons, count)) {
+        for (int k = 0; k < count && nums.icon_count < most_icons; ++k) {
             ++nums.icon_count;
-            strs.current_icon = icon;
+            strs.current_icon = icons[k];
             SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
         }
     }
     // A list read from the file counts as sorted.
     if (nums.icon_count > 0) opt.icons_sorted = true;
-    files::close(f);
+    // The file holds no pictures; the token database of the GeoWorks path has them.
+    if (nums.icon_count > 0) LOADPICT();
 }

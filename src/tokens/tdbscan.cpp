@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/cp437.h"
 #include "geos/findfile.h"
 #include "tokens/geospath.h"
 #include "ui/boxes.h"
@@ -55,25 +56,16 @@ void take_record(TdbScan& scan, int32 record) {
 
 } // namespace
 
-int16 TDB_OPEN(TdbScan& scan, std::string_view path, bool writable) {
+int16 TDB_OPEN(TdbScan& scan, std::string_view path) {
     TDB_CLOS(scan);
-    scan.writable = writable;
     scan.path.assign(path);
     scan.size = 0;
     scan.record = 0;
     scan.present = 0;
     scan.block_first = scan.block_count = 0;
     std::memset(scan.window, 0, sizeof scan.window);
-    int16 e = files::open_existing(scan.blocks, path, block_bytes,
-                                   writable ? files::read_write : files::read_only);
+    int16 e = files::open_existing(scan.blocks, path, block_bytes, files::read_only);
     if (e != 0) return e;
-    if (writable) {
-        e = files::open_existing(scan.records, path, tdb_record_length, files::read_write);
-        if (e != 0) {
-            TDB_CLOS(scan);
-            return e;
-        }
-    }
     e = files::file_size(path, scan.size);
     if (e == 0) e = load_block(scan, 1);
     if (e != 0) {
@@ -97,28 +89,8 @@ int16 TDB_NEXT(TdbScan& scan) {
     return status::ok;
 }
 
-int16 TDB_PUT(TdbScan& scan) {
-    if (!scan.writable || !files::is_open(scan.records)) return status::not_writable;
-    if (scan.block_first > 0 && scan.record >= scan.block_first &&
-        scan.record < scan.block_first + tdb_block_records)
-        std::memcpy(scan.block + static_cast<std::size_t>(scan.record - scan.block_first) *
-                                     tdb_record_length,
-                    scan.window + 2, tdb_record_length);
-    if (scan.present == tdb_record_length)
-        return files::write_record(scan.records, scan.record, scan.window + 2);
-    // The short last record: byte by byte, so that the file keeps its length.
-    files::File bytes;
-    int16 e = files::open_existing(bytes, scan.path, 1, files::read_write);
-    const int32 first = (scan.record - 1) * tdb_record_length + 1;
-    for (int32 k = 0; e == 0 && k < scan.present; ++k)
-        e = files::write_record(bytes, first + k, scan.window + 2 + k);
-    files::close(bytes);
-    return e;
-}
-
 void TDB_CLOS(TdbScan& scan) {
     files::close(scan.blocks);
-    files::close(scan.records);
     scan.block_first = 0;
 }
 
@@ -135,11 +107,30 @@ bool TDB_CHAR(uint8 c) {
 }
 
 bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id) {
-    uint8 marker = 0;
-    TDB_CAND(scan, i, id, marker);
+    return tdb_window_entry(scan.window, i, id);
+}
+
+bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id) {
+    if (i < 1 || i > tdb_last_candidate) return false;
+    const uint8* w = window.data() + (i - 1);
+    std::memcpy(id.token, w, 4);
+    id.manufacturer = static_cast<int16>(static_cast<uint16_t>(w[4] | (w[5] << 8)));
+    const uint8 marker = w[6];
     if (marker != tdb_marker_a && marker != tdb_marker_b) return false;
     for (int k = 0; k < 4; ++k)
         if (!TDB_CHAR(static_cast<uint8>(id.token[k]))) return false;
+    return true;
+}
+
+bool tdb_window_of(std::span<const uint8> file, int32 record,
+                   std::span<uint8, tdb_window_length> window) {
+    if (record < 2) return false;
+    const uint64_t start = static_cast<uint64_t>(record - 1) * tdb_record_length;
+    if (file.size() <= start) return false;
+    std::fill(window.begin(), window.end(), uint8{0});
+    const uint64_t from = start - 2;
+    const uint64_t end = std::min<uint64_t>(file.size(), start + tdb_record_length);
+    std::memcpy(window.data(), file.data() + from, static_cast<std::size_t>(end - from));
     return true;
 }
 
@@ -268,4 +259,63 @@ Text<45> tdb_text45(int16 record) {
     Text<45> out;
     out.assign(text.sub(1, 45));
     return out;
+}
+
+int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    constexpr int32 chunk = 1 << 16;
+    files::File f;
+    int16 e = files::open_existing(f, path, chunk, files::read_only);
+    if (e != 0) return e;
+    uint32_t size = 0;
+    e = files::file_size(path, size);
+    if (e == 0 && size > tdb_load_limit) e = status::file_too_large;
+    if (e == 0) {
+        bytes.assign(size, 0);
+        std::vector<uint8_t> block(chunk);
+        for (int32 n = 1; static_cast<uint64_t>(n - 1) * chunk < size; ++n) {
+            const int16 r = files::read_record(f, n, block.data());
+            const std::size_t at = static_cast<std::size_t>(n - 1) * chunk;
+            std::memcpy(bytes.data() + at, block.data(), std::min<std::size_t>(chunk, size - at));
+            if (r > 0) {
+                e = r;
+                break;
+            }
+        }
+    }
+    files::close(f);
+    if (e != 0) bytes.clear();
+    return e;
+}
+
+std::string tdb_text(int16 n) {
+    return std::string(trim_right(HLPREC(n).sub(1, help_text_length)));
+}
+
+void tdb_message(const std::vector<std::string>& lines, int16 beep) {
+    Text<132> box[8];
+    std::string joined;
+    int16 n = 0, width = 0;
+    for (const std::string& l : lines) {
+        joined += (joined.empty() ? "" : " ") + l;
+        if (n == 8) continue;
+        box[n].assign(std::string_view(l).substr(0, 76));
+        width = std::max<int16>(width, static_cast<int16>(box[n].trimmed()));
+        ++n;
+    }
+    std::fprintf(stderr, "glypher: %s\n", cp437::to_utf8(joined).c_str());
+    OKBOX(static_cast<int16>(scr.text_rows / 2 - 1),
+          static_cast<int16>((scr.text_columns - width) / 2), n, box, beep);
+}
+
+std::string tdb_path_text(std::string_view path) {
+    path = trim_right(path);
+    if (path.size() <= 76) return std::string(path);
+    return std::string(path.substr(0, 2)) + ".." + std::string(path.substr(path.size() - 72));
+}
+
+bool tdb_listed_token(const IconId& id) {
+    for (const char c : id.token)
+        if (!TDB_CHAR(static_cast<uint8>(c))) return false;
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,7 +149,8 @@ TEST(WindowBackend, WindowRunShowsTheSameScreenAsAHeadlessRun) {
 
     // The window run, on a real X server.
     ProgramRun window =
-        run_program(tmp.path / "window", script_file, window_environment() + xvfb(), "--scale 1");
+        run_program(tmp.path / "window", script_file, window_environment() + xvfb(),
+                    "--scale 1 --closing-screen");
     ASSERT_EQ(window.exit_code, 0) << window.err;
 
     ASSERT_TRUE(fs::exists(headless.shot())) << headless.err;
@@ -286,5 +288,127 @@ TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
         const std::string a = read_file(headless / name), b = read_file(window / name);
         EXPECT_GT(a.size(), 100u);
         EXPECT_TRUE(a == b) << "the screenshots differ";
+    }
+}
+
+namespace {
+
+// A screen dump of xwd (the X window dump format: a header of big-endian 32-bit fields, the
+// colour map, the pixels), in 24- or 32-bit true colour.
+struct Screen {
+    int width = 0, height = 0;
+    std::string data;
+    std::size_t start = 0, line = 0;
+    bool lsb_first = true;
+    std::uint32_t rgb(int x, int y) const {
+        const std::size_t at = start + static_cast<std::size_t>(y) * line + x * 4u;
+        const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(data[at + i]); };
+        const std::uint32_t v = lsb_first ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
+                                          : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
+        return v & 0xffffffu;
+    }
+};
+
+bool read_xwd(const std::string& d, Screen& s) {
+    if (d.size() < 100) return false;
+    auto field = [&](int k) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(d[4 * k + i]);
+        return v;
+    };
+    // header size, version 7, ZPixmap, ..., bits per pixel (11), bytes per line (12), colours (19)
+    if (field(1) != 7 || field(2) != 2 || field(11) != 32) return false;
+    s.width = static_cast<int>(field(4));
+    s.height = static_cast<int>(field(5));
+    s.lsb_first = field(7) == 0;
+    s.line = field(12);
+    s.start = field(0) + field(19) * 12u;
+    s.data = d;
+    return d.size() >= s.start + s.line * static_cast<std::size_t>(s.height);
+}
+
+} // namespace
+
+// The window on desktops of several sizes, with no window manager (the hardest case for full
+// screen): its size and place as the X server has them, the picture and its black borders in
+// full screen, the note when the scale is lowered, the window icon, and a terminal left quiet
+// after the window session.
+TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xwininfo") || !on_path("xprop") || !on_path("xwd"))
+        GTEST_SKIP() << "xwininfo, xprop or xwd is not installed";
+    struct Case {
+        const char* screen;
+        const char* options;
+        const char* geometry; // as xwininfo -tree shows it
+        const char* note;     // on standard error, "" for none
+        int x, y, w, h;       // full screen: the picture on the display, black around it
+    } cases[] = {
+        {"1280x1024", "--scale 3", "1280x960+0+32", "using --scale 2", 0, 0, 0, 0},
+        {"1280x1024", "", "1280x960+0+32", "", 0, 0, 0, 0},
+        {"800x600", "--scale 1", "640x480+80+60", "", 0, 0, 0, 0},
+        {"640x480", "--scale 2", "597x447+21+16", "smaller than 640 x 480", 0, 0, 0, 0},
+        {"1280x1024", "--fullscreen", "1280x1024+0+0", "", 0, 32, 1280, 960},
+        {"1024x768", "--fullscreen --scale 1", "1024x768+0+0", "", 192, 144, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.options);
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        for (const char* d : {"home", "c", "config"}) fs::create_directories(tmp.path / d);
+        std::ofstream(tmp.path / "s.script") << "wait 200\nquit\n";
+        // The program, and beside it a look at its window once it is there.
+        const std::string program =
+            quote(GLYPHER_BIN) + " " + c.options + " --home " + quote((tmp.path / "home").string()) +
+            " --drive C=" + quote((tmp.path / "c").string()) + " --script " +
+            quote((tmp.path / "s.script").string()) + " >" + quote((tmp.path / "out").string()) +
+            " 2>" + quote((tmp.path / "err").string());
+        const std::string look =
+            "for i in $(seq 50); do xwininfo -name Glypher >/dev/null 2>&1 && break; sleep 0.1; "
+            "done; sleep 0.5; xwininfo -root -tree | grep '\"Glypher\"' >" +
+            quote((tmp.path / "tree").string()) + "; xprop -name Glypher -notype 32c " +
+            "_NET_WM_ICON | cut -c1-60 >" + quote((tmp.path / "icon").string()) +
+            "; xwd -root -silent >" + quote((tmp.path / "screen.xwd").string());
+        const std::string command =
+            "XDG_CONFIG_HOME=" + quote((tmp.path / "config").string()) + " " +
+            window_environment() + "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+            " -s '-screen 0 " + c.screen + "x24' sh -c " +
+            quote(program + " & " + look + "; wait $!") + " </dev/null";
+        // Two Xvfb servers starting together (ctest -j) may race for one display number; the
+        // loser's program finds no display. That is the test bed, not the program: try again.
+        int code = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            code = run(command);
+            if (code != 1) break; // 1: no window could be opened
+
+        }
+        ASSERT_EQ(code, 0) << command << "\n" << read_file(tmp.path / "err");
+        const std::string tree = read_file(tmp.path / "tree"), err = read_file(tmp.path / "err");
+        EXPECT_NE(tree.find(std::string(" ") + c.geometry + " "), std::string::npos) << tree;
+        if (c.note[0])
+            EXPECT_NE(err.find(c.note), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, "");
+        EXPECT_EQ(read_file(tmp.path / "icon").rfind("_NET_WM_ICON = 48, 48, ", 0), 0u)
+            << read_file(tmp.path / "icon");
+        EXPECT_EQ(read_file(tmp.path / "out"), "") << "the terminal stays quiet";
+        if (c.w == 0) continue;
+        // Full screen: the picture where it belongs, black borders around it.
+        const std::string xwd = read_file(tmp.path / "screen.xwd");
+        Screen display;
+        ASSERT_TRUE(read_xwd(xwd, display)) << xwd.size() << " bytes of screen dump";
+        const int mx = c.x + c.w / 2, my = c.y + c.h / 2;
+        struct Probe {
+            int x, y;
+            bool black;
+        } probes[] = {
+            {mx, c.y, false},          {mx, c.y - 1, true},          {mx, c.y + c.h - 1, false},
+            {mx, c.y + c.h, true},     {c.x, my, false},             {c.x - 1, my, true},
+            {c.x + c.w - 1, my, false}, {c.x + c.w, my, true},
+        };
+        for (const Probe& p : probes) {
+            if (p.x < 0 || p.y < 0 || p.x >= display.width || p.y >= display.height) continue;
+            EXPECT_EQ(display.rgb(p.x, p.y) == 0, p.black) << "at " << p.x << ", " << p.y;
+        }
     }
 }

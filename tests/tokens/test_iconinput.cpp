@@ -119,6 +119,28 @@ TEST_F(IconInput, ManualInputKeepsTheTokenAsTypedAndChangesOnlyTheSelection) {
     EXPECT_EQ(nums.selected_icon_index, 4);
 }
 
+TEST_F(IconInput, ManualInputOfATokenTheListNeverShowsIsTakenWithAWarning) {
+    start(clear_field + "type ab.d,1\nkey Enter\ntype y\n" +
+          "expect 14 \"ab.d,1\" has a character the icon list never shows;\n"
+          "expect 15 it is taken as typed, but GEOS may not know it.\nkey Enter\n");
+    ASSERT_TRUE(returns([] { MAN_ICON(); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(std::string(strs.selected_icon.token, 4), "ab.d");
+    EXPECT_EQ(nums.selected_icon_index, -999);
+}
+
+TEST_F(IconInput, ManualInputOfThePresetNullIconIsTheNullIcon) {
+    // The null icon shows as four blanks; confirmed as it stands (or typed as blanks), it is
+    // the null icon again, without a warning.
+    start("key Enter\nexpect 19 You entered \"    ,0\". Is this correct?\ntype y\nwait 5\n");
+    strs.selected_icon = IconId{};
+    ASSERT_TRUE(returns([] { MAN_ICON(); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(std::memcmp(strs.selected_icon.token, "\0\0\0\0", 4), 0);
+    EXPECT_EQ(strs.selected_icon.manufacturer, 0);
+    EXPECT_EQ(nums.selected_icon_index, -999);
+}
+
 TEST_F(IconInput, TheGermanQuestion) {
     start(clear_field + "type ABCD 5\nkey Enter\n"
                         "expect 19 Du hast \"ABCD,5\" eingegeben. Stimmt es?\ntype j\n");

@@ -79,6 +79,7 @@ const std::vector<int>& used_texts() {
         for (int i = 11; i <= 39; ++i) n.push_back(i);
         for (int i = 41; i <= 99; ++i) n.push_back(i);
         for (int i = 101; i <= 124; ++i) n.push_back(i);
+        for (int i = 140; i <= 156; ++i) n.push_back(i);
         return n;
     }();
     return v;
@@ -115,8 +116,8 @@ std::string checksum_of(const std::string& file) {
 
 TEST_F(GeneratedFile, IsASequenceOf384ByteRecordsHoldingEveryUsedNumber) {
     EXPECT_EQ(hlp().size() % R, 0u);
-    // Text 124 is the last one used: record 135.
-    EXPECT_GE(record_count(), 124 + 11);
+    // Text 156 is the last one used: record 167.
+    EXPECT_GE(record_count(), 156 + 11);
 }
 
 TEST_F(GeneratedFile, Record1CarriesTheChecksumOfHlpcheck) {
@@ -460,6 +461,34 @@ TEST_F(Reading, AFileLengthThatIsNoMultipleOf384IgnoresTheTail) {
     file.replace(366, 8, "00000082");
     install(file + "XYZ");
     EXPECT_TRUE(HLPCHECK());
+}
+
+// A file with no record beyond record 2 sums record 1 as the read past the end leaves it: its
+// text up to the last non-blank byte, the stored digits included: "%" (37) and the digits
+// "000001CA" (421) sum to 458 = 1CAh; zero bytes add nothing.
+TEST(HelpChecksum, AFileOfHeaderRecordsOnlySumsRecord1) {
+    std::string header(R, '\0');
+    header[0] = '%';
+    header.replace(366, 8, "000001CA");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool intact;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"shorter than a record", header.substr(0, R - 1), false},
+        {"record 1 alone", header, true},
+        {"record 2 is never counted", header + std::string(R, 'x'), true},
+        {"a partial record is no record", header + "xyz", true},
+        {"record 3 counts instead", header + std::string(R, ' ') + "A" + std::string(R - 1, ' '),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes(c.file.begin(), c.file.end());
+        EXPECT_EQ(help_checksum_ok(bytes), c.intact);
+    }
 }
 
 TEST_F(Reading, TheNameIsBuiltFromTheProgramFolder) {
