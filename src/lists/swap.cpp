@@ -1,8 +1,10 @@
 // The swap files.
 #include "lists/swap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/files.h"
@@ -16,6 +18,62 @@ plat::files::File unit[5];
 int16 create_failure[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
+
+// The records go to and from the file a block at a time: one block of each kind is held in
+// memory, read whole when a record of it is first wanted and written back (the records
+// written since) before another block is read, so the file always reads as if every record
+// had been written at once.
+constexpr int32 block_records = 512;
+struct Block {
+    std::vector<uint8> data;
+    int32 first = 0;                    // record number of its first record; 0: none held
+    int32 dirty_from = 0, dirty_to = 0; // records first + from .. first + to - 1 written since
+    int32 file_records = 0;             // whole records in the file
+};
+Block block[5];
+
+// Writes back what was written into the block. The status of the write (the records are
+// dropped when it fails, as a failed write of each would have left them out).
+int16 flush(ListKind kind) {
+    Block& b = block[kind];
+    if (b.dirty_from >= b.dirty_to) return 0;
+    const int32 length = swap::record_length[kind];
+    const int16 s = plat::files::write_records(unit[kind], b.first + b.dirty_from,
+                                               b.dirty_to - b.dirty_from,
+                                               b.data.data() + b.dirty_from * length);
+    if (s == 0) b.file_records = std::max(b.file_records, b.first + b.dirty_to - 1);
+    b.dirty_from = b.dirty_to = 0;
+    return s;
+}
+
+// Makes the block of the record the one held. The status of writing back the one held before,
+// or of reading the new one.
+int16 hold(ListKind kind, int32 record) {
+    Block& b = block[kind];
+    const int32 first = (record - 1) / block_records * block_records + 1;
+    if (b.first == first) return 0;
+    const int16 flushed = flush(kind);
+    const std::size_t length = static_cast<std::size_t>(swap::record_length[kind]);
+    b.data.assign(length * block_records, 0);
+    b.first = first;
+    if (first > b.file_records) return flushed;
+    int32 got = 0;
+    const int16 read =
+        plat::files::read_records(unit[kind], first, block_records, b.data.data(), got);
+    if (read != 0) {
+        b.first = 0;
+    } else if (got < block_records) {
+        // The file ends in this block (a partial last record does not count).
+        b.file_records = first - 1 + got;
+        const std::size_t whole = length * static_cast<std::size_t>(got);
+        std::fill(b.data.begin() + static_cast<std::ptrdiff_t>(whole), b.data.end(), uint8{0});
+    }
+    return flushed != 0 ? flushed : read;
+}
+
+void forget_blocks(ListKind kind) {
+    block[kind] = Block();
+}
 
 std::string swap_name(ListKind kind) {
     // program_dir cut to its trimmed length (program_dir_length).
@@ -106,6 +164,15 @@ void from_buffer(ListKind kind) {
 
 } // namespace
 
+void SWAPSYNC(ListKind kind, int16& status) {
+    if (kind < file_list || kind > dir_entry_list) {
+        status = swap::bad_kind;
+        return;
+    }
+    status = flush(kind);
+    block[kind].first = 0;
+}
+
 void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
     if (kind < file_list || kind > dir_entry_list) {
         status = swap::bad_kind;
@@ -120,6 +187,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             return;
         }
         std::string name = swap_name(kind);
+        forget_blocks(kind);
         plat::files::open_or_create(f, name, length);
         plat::files::close_delete(f);
         status = plat::files::open_or_create(f, name, length);
@@ -140,10 +208,19 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::read_above;
             return;
         }
-        uint8 temp[189];
-        status = plat::files::read_record(f, record, temp);
+        status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
-        if (status == 0) std::memcpy(buffer[kind], temp, static_cast<std::size_t>(length));
+        if (status == 0) {
+            // Present: on disk, or in the block up to the last record written into it (a gap
+            // before it reads as zero bytes, as the file's would).
+            const Block& b = block[kind];
+            const int32 at = record - b.first;
+            if (record <= b.file_records || (b.dirty_from < b.dirty_to && at < b.dirty_to))
+                std::memcpy(buffer[kind], b.data.data() + at * length,
+                            static_cast<std::size_t>(length));
+            else
+                status = -1;
+        }
         if (status < 0) status = -1;
         from_buffer(kind);
         return;
@@ -158,8 +235,21 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             return;
         }
         to_buffer(kind);
-        status = plat::files::write_record(f, record, buffer[kind]);
+        status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
+        if (block[kind].first != 0 && plat::files::is_open(f)) {
+            Block& b = block[kind];
+            const int32 at = record - b.first;
+            std::memcpy(b.data.data() + at * length, buffer[kind],
+                        static_cast<std::size_t>(length));
+            if (b.dirty_from >= b.dirty_to) {
+                b.dirty_from = at;
+                b.dirty_to = at + 1;
+            } else {
+                b.dirty_from = std::min(b.dirty_from, at);
+                b.dirty_to = std::max(b.dirty_to, at + 1);
+            }
+        }
         if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
         return;
     }
@@ -168,6 +258,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::delete_closed;
             return;
         }
+        forget_blocks(kind);
         status = plat::files::close_delete(f);
         nums.swap_count[kind] = 0;
         opt.swap_open[kind] = false;
