@@ -66,7 +66,8 @@ int16 open_host(File& f, const dos::detail::FileTarget& t, int flags, int32 reco
     if (t.link && !dos::detail::inside_drive(t.drive, t.host)) return status::not_found;
     flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!t.link) flags |= O_NOFOLLOW;
-    int fd = ::open(t.host.c_str(), flags, 0666);
+    int fd = t.folder_fd >= 0 ? ::openat(t.folder_fd, t.leaf.c_str(), flags, 0666)
+                              : ::open(t.host.c_str(), flags, 0666);
     if (fd < 0) return status_of_errno(errno);
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
