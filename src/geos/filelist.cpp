@@ -1,3 +1,4 @@
+// The file list: building, sorting and showing it (SELFILES) and marking all of it (SELOPTS).
 #include "geos/filelist.h"
 
 #include <algorithm>

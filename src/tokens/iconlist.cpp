@@ -1,3 +1,4 @@
+// Icons -> "Select an Icon".
 #include "tokens/iconlist.h"
 
 #include <cstdio>

@@ -176,6 +176,21 @@ extern MenuText mtext;
 // Fills the key code table.
 void set_key_table();
 
+// The start-up values of the toolkit's records, for the program and for every test that needs
+// the screen as the program sets it up.
+// The text grid and pixel sizes of the current video mode.
+void set_screen_geometry();
+// Palette index of colour role k (1..16) as set at start-up.
+extern const int16 default_role_index[17];
+// Palette slot k holds palette index k, and every colour role its default index.
+void init_color_roles();
+// The frame widths, the menu justification and the clock's place and style, before the settings
+// file may change them.
+void toolkit_defaults();
+// What follows from the video mode (scr.text_rows, scr.text_columns) and the clock row: the
+// work area, the pull-down limits, the first title column and the key table.
+void lay_out_screen();
+
 // ---------------------------------------------------------------------------- drawing helpers
 void CELL2PIX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16& y1, int16& y2, int16& x1, int16& x2);
