@@ -2,6 +2,7 @@
 #include "geos/listbox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -457,6 +458,12 @@ void choose(Box& b, int16 n, bool by_mouse) {
     if (status == 0) strs.selected_icon = strs.current_icon;
     const int16 old_mark = nums.selected_icon_index;
     TOGLSEL(icon_list, n, status);
+    // Enter on the chosen icon takes the choice back: say so, as Change Icon is now grey.
+    if (nums.selected_icon_index == n)
+        STATLINE(HLPREC(107).sub(1, 132));
+    else
+        STATLINE(in_german() ? "Kein Icon gew\x84hlt - Enter oder Klick auf ein Icon w\x84hlt es."
+                             : "No icon chosen - Enter or a click on an icon chooses it.");
     move_cursor(b, n);
     if (old_mark != n) draw_entry(b.g, b.first, old_mark, old_mark == b.cursor);
     draw_entry(b.g, b.first, n, true);
@@ -515,8 +522,8 @@ void type_ahead(Box& b, int16 code) {
     const bool had = b.typed_length > 0;
     b.typed[b.typed_length++] = c;
     int16 entry = had ? static_cast<int16>(b.cursor - 1) : b.cursor;
-    FINDTEXT(b.g.kind, 1, std::string_view(b.typed, static_cast<std::size_t>(b.typed_length)),
-             entry);
+    FINDTEXT(b.g.kind, listbox::type_ahead_column,
+             std::string_view(b.typed, static_cast<std::size_t>(b.typed_length)), entry);
     if (entry >= 1) move_cursor(b, entry);
     if (b.typed_length >= listbox::type_ahead_max) b.typed_length = 0;
 }
@@ -794,6 +801,21 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             int size = 0, trimmed = 0;
             search_text(size, trimmed);
             int first_position = 1, last_position;
+            if (column == listbox::type_ahead_column && kind == file_list) {
+                // The first letters of the long name, whatever their case.
+                const int at = static_cast<int>(strs.current_file.folder.trimmed()) + 1;
+                if (at + L > size) continue;
+                bool same = true;
+                for (int i = 0; i < L && same; ++i)
+                    same = std::toupper(static_cast<unsigned char>(room[at + i])) ==
+                           std::toupper(static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
+                if (same) {
+                    entry = static_cast<int16>(k);
+                    return;
+                }
+                continue;
+            }
+            if (column == listbox::type_ahead_column) column = 1;
             if (column >= 1) {
                 first_position = last_position = column;
             } else if (kind == file_list) {

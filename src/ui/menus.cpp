@@ -477,10 +477,12 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
         PD_CLOSE();
     }
 
-    // Entry 5.
+    // Entry 5. Counts left from before are dropped, unless the caller saw them arrive for the
+    // menu.
     chosen_menu = 0;
     chosen_item = 0;
-    MOUSE_POLL();
+    if (!ui.mouse_event_for_menu) MOUSE_POLL();
+    ui.mouse_event_for_menu = false;
 
     auto finish = [&]() {
         highlight_row = menu.highlight_row;

@@ -118,6 +118,9 @@ struct UiFlags {
     bool left_down, right_down;
     bool USE_MAUS, mouse_shown;
     bool arrow_up_pressed[4], arrow_down_pressed[4];
+    // The caller of MAINMNU has seen a mouse press or release that the menu is to handle: the
+    // next MAINMNU leaves the counts for its own polls (it clears the flag).
+    bool mouse_event_for_menu;
 };
 
 // ---------------------------------------------------------------------------- MenuState
