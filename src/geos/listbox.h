@@ -6,7 +6,8 @@
 // Layout: title on the first work row, the buttons "FILE INFO" and "SEARCH" on the next, the
 // list rows below (as many as the list needs, at most up to work_last_row - 2), entries laid
 // out in columns of (entry width + 1) characters, filled row by row, and a scroll bar at the
-// right edge of the work area.
+// right edge of the work area. The icon list shows the picture of the icon under the cursor
+// (when the icons have pictures) in a frame right of the title, above the end of the buttons' row.
 #pragma once
 
 #include <string_view>
