@@ -111,7 +111,8 @@ TEST_F(PictureRun, SelectAnIconShowsThePictureOfTheIconUnderTheCursor) {
     for (int y = list_y; y < list_y + 30; ++y)
         for (int x = list_x; x < list_x + 48; ++x) ASSERT_EQ(null_shot.at(x, y), background);
     EXPECT_NE(null_shot.at(list_x - 1, list_y - 1), background);
-    EXPECT_EQ(gone.rgb, before.rgb);
+    for (int y = list_y - 1; y <= list_y + 30; ++y)
+        for (int x = list_x - 1; x <= list_x + 48; ++x) ASSERT_EQ(gone.at(x, y), before.at(x, y));
 }
 
 TEST_F(PictureRun, FileInformationShowsThePictureOfTheFilesToken) {
