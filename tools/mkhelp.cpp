@@ -48,7 +48,7 @@ const char* const language_name[] = {"", "English", "German"};
 // Help pages that the program shows.
 constexpr int used_pages[] = {1, 2, 3, 4, 5, 6};
 // Text records that the program fetches, as ranges.
-constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {140, 156}};
+constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {140, 157}};
 
 // The longest text (trimmed length, in code page 437 bytes) each caller can show: the number of
 // characters it takes, or the room it has on the screen.
@@ -82,7 +82,7 @@ constexpr Limit limits[] = {
     {62, 62, 75, "the icon change takes 75 characters"},
     {63, 67, 45, "the token database reader takes 45 characters (status line, progress titles)"},
     {68, 72, 76, "boxes and questions fit the 78-column work area"},
-    {73, 74, 48, "the GeoWorks path and the icon pictures take the first 48 characters (dialog titles)"},
+    {73, 74, 48, "the GeoWorks path and picture dialogs take the first 48 characters (titles)"},
     {82, 99, 20, "the file information window takes the first 20 characters (kind descriptions)"},
     {101, 101, 42, "the main program takes the first 42 characters (clock style title)"},
     {102, 104, 36, "the main program takes the first 36 characters (clock style choices)"},
@@ -95,7 +95,8 @@ constexpr Limit limits[] = {
     {114, 114, 100, "the icon change takes the first 100 characters (change note)"},
     {116, 117, 78, "the token database reader centres it on one screen row"},
     {118, 119, 30, "the icon list text file puts both around a directory of up to 76 characters"},
-    {120, 121, 34, "the icon list text file builds text 120, a 6-column number, a blank and text 121"},
+    {120, 121, 34,
+     "the icon list text file builds text 120, a 6-column number, a blank and text 121"},
     {122, 122, 58, "the icon list text file writes it in columns 1-58 of ICONLIST.TXT"},
     {140, 141, 76, "the token database messages show 76 characters a line"},
     {142, 142, 16, "the status line adds it after the icon count"},
@@ -105,6 +106,7 @@ constexpr Limit limits[] = {
     {154, 154, 76, "the token database messages show 76 characters a line"},
     {155, 155, 62, "the manual icon input puts a quoted icon ID of up to 14 characters before it"},
     {156, 156, 76, "the manual icon input shows 76 characters a line"},
+    {157, 157, 76, "the token database messages show 76 characters a line"},
 };
 
 // ------------------------------------------------------------------ reading the sources

@@ -104,3 +104,38 @@ TEST_F(MenusRun, AFunctionKeyNeverRunsTheHighlightedItem) {
         EXPECT_EQ(r.exit_code, 0) << c.what;
     }
 }
+
+TEST_F(MenusRun, AnIgnoredArgumentIsNamedOnStandardError) {
+    struct Case {
+        const char* args;
+        const char* warning; // "" for none
+    } cases[] = {
+        {"-FL", ""},
+        {"-fl /la", ""},
+        {"-FL XYZ", "glypher: ignoring the argument \"XYZ\" (the switches are ?, FA, -FL and LA"},
+        {"-FL 1 2 3 4 5 6 7 8", "glypher: ignoring the argument \"8\" (only eight are read)"},
+    };
+    for (const Case& c : cases) {
+        e2e::Run r = box.run("wait 10\n", c.args);
+        EXPECT_EQ(r.exit_code, 0) << c.args;
+        if (*c.warning)
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.args << ": " << r.err;
+        else
+            EXPECT_EQ(r.err, "") << c.args;
+    }
+    // --help lists the switches.
+    e2e::Run r = box.run("", "--help");
+    for (const char* s : {"  ?  ", "  FA  ", "  -FL  ", "  LA  "})
+        EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+}
+
+TEST_F(MenusRun, AClickOnTheCurrentTitleRightAfterStartUpOpensItsPulldown) {
+    // Not the first start: Path/Drive is the current title, its pull-down closed. A click on
+    // it opens it, whether press and release come together or apart.
+    ASSERT_EQ(run("wait 10\n").exit_code, 0); // the settings file of the first start
+    for (const char* click : {"click 1 20\n", "press 1 20\nwait 20\nrelease 1 20\n"}) {
+        e2e::Run r = run(std::string("wait 10\n") + click + "wait 10\ndump\n");
+        ASSERT_EQ(r.screens.size(), 1u) << click << r.err;
+        EXPECT_TRUE(e2e::shows(r.screens[0], "Exit GLYPHER")) << click;
+    }
+}
