@@ -19,44 +19,27 @@ int16 create_failure[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
 
-// The records go to and from the file a block at a time: one block of each kind is held in
-// memory, read whole when a record of it is first wanted and written back (the records
-// written since) before another block is read, so the file always reads as if every record
-// had been written at once.
+// Records are read from the file a block at a time: one block of each kind is held in memory,
+// read whole when a record of it is first wanted. Every write goes to the file at once (so a
+// full disk is told at the record that did not fit) and into the block when it holds the
+// record.
 constexpr int32 block_records = 512;
 struct Block {
     std::vector<uint8> data;
-    int32 first = 0;                    // record number of its first record; 0: none held
-    int32 dirty_from = 0, dirty_to = 0; // records first + from .. first + to - 1 written since
-    int32 file_records = 0;             // whole records in the file
+    int32 first = 0;        // record number of its first record; 0: none held
+    int32 file_records = 0; // whole records in the file
 };
 Block block[5];
 
-// Writes back what was written into the block. The status of the write (the records are
-// dropped when it fails, as a failed write of each would have left them out).
-int16 flush(ListKind kind) {
-    Block& b = block[kind];
-    if (b.dirty_from >= b.dirty_to) return 0;
-    const int32 length = swap::record_length[kind];
-    const int16 s = plat::files::write_records(unit[kind], b.first + b.dirty_from,
-                                               b.dirty_to - b.dirty_from,
-                                               b.data.data() + b.dirty_from * length);
-    if (s == 0) b.file_records = std::max(b.file_records, b.first + b.dirty_to - 1);
-    b.dirty_from = b.dirty_to = 0;
-    return s;
-}
-
-// Makes the block of the record the one held. The status of writing back the one held before,
-// or of reading the new one.
+// Makes the block of the record the one held: 0, or the status of reading it.
 int16 hold(ListKind kind, int32 record) {
     Block& b = block[kind];
     const int32 first = (record - 1) / block_records * block_records + 1;
     if (b.first == first) return 0;
-    const int16 flushed = flush(kind);
     const std::size_t length = static_cast<std::size_t>(swap::record_length[kind]);
     b.data.assign(length * block_records, 0);
     b.first = first;
-    if (first > b.file_records) return flushed;
+    if (first > b.file_records) return 0;
     int32 got = 0;
     const int16 read =
         plat::files::read_records(unit[kind], first, block_records, b.data.data(), got);
@@ -68,7 +51,7 @@ int16 hold(ListKind kind, int32 record) {
         const std::size_t whole = length * static_cast<std::size_t>(got);
         std::fill(b.data.begin() + static_cast<std::ptrdiff_t>(whole), b.data.end(), uint8{0});
     }
-    return flushed != 0 ? flushed : read;
+    return read;
 }
 
 void forget_blocks(ListKind kind) {
@@ -169,7 +152,7 @@ void SWAPSYNC(ListKind kind, int16& status) {
         status = swap::bad_kind;
         return;
     }
-    status = flush(kind);
+    status = 0;
     block[kind].first = 0;
 }
 
@@ -211,11 +194,10 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
         status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (status == 0) {
-            // Present: on disk, or in the block up to the last record written into it (a gap
-            // before it reads as zero bytes, as the file's would).
+            // Present when the file holds it (a gap before a later record reads as zeros).
             const Block& b = block[kind];
             const int32 at = record - b.first;
-            if (record <= b.file_records || (b.dirty_from < b.dirty_to && at < b.dirty_to))
+            if (record <= b.file_records)
                 std::memcpy(buffer[kind], b.data.data() + at * length,
                             static_cast<std::size_t>(length));
             else
@@ -235,20 +217,14 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             return;
         }
         to_buffer(kind);
-        status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
+        status = plat::files::write_record(f, record, buffer[kind]);
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
-        if (block[kind].first != 0 && plat::files::is_open(f)) {
+        if (status == 0) {
             Block& b = block[kind];
-            const int32 at = record - b.first;
-            std::memcpy(b.data.data() + at * length, buffer[kind],
-                        static_cast<std::size_t>(length));
-            if (b.dirty_from >= b.dirty_to) {
-                b.dirty_from = at;
-                b.dirty_to = at + 1;
-            } else {
-                b.dirty_from = std::min(b.dirty_from, at);
-                b.dirty_to = std::max(b.dirty_to, at + 1);
-            }
+            b.file_records = std::max(b.file_records, static_cast<int32>(record));
+            if (b.first != 0 && record >= b.first && record < b.first + block_records)
+                std::memcpy(b.data.data() + (record - b.first) * length, buffer[kind],
+                            static_cast<std::size_t>(length));
         }
         if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
         return;
