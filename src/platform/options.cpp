@@ -74,6 +74,7 @@ const char* options_help() {
            "  --shots DIR           folder for the screenshots of 'shot' (default: .)\n"
            "  --clock YYYY-MM-DDTHH:MM:SS\n"
            "                        start time of the virtual clock of headless runs\n"
+           "  --real-clock          headless: the system clock, and sleeping while idle\n"
            "  --scale N             window scale factor (default: the largest that fits)\n"
            "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
            "  --video 640x480|640x200\n"
@@ -122,6 +123,8 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
             return 0;
         } else if (name == "--headless") {
             options.headless = true;
+        } else if (name == "--real-clock") {
+            options.real_clock = true;
         } else if (name == "--fullscreen") {
             options.fullscreen = true;
         } else if (name == "--no-vga16") {
@@ -166,6 +169,8 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
             return fail("unknown option", a);
         }
     }
+    if (options.real_clock && !options.clock.empty())
+        return fail("--real-clock and --clock exclude each other", "--real-clock");
     return -1;
 }
 

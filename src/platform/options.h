@@ -18,6 +18,7 @@ struct Options {
     std::string script;       // --script FILE
     std::string shots = ".";  // --shots DIR
     std::string clock;        // --clock YYYY-MM-DDTHH:MM:SS; empty: now
+    bool real_clock = false;  // --real-clock: the system clock also in a headless run
     int scale = 0;            // --scale N; 0: the largest that fits
     bool fullscreen = false;
     int video_lines = 480;    // --video 640x200 gives 200

@@ -216,6 +216,10 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             a.name = std::string(args[0]);
             if (a.name.find('/') != std::string::npos || a.name == "." || a.name == "..")
                 return fail("shot: the name " + in_quotes(a.name) + " is no file name");
+        } else if (cmd == "idle") {
+            known = true;
+            a.kind = Kind::idle;
+            if (!args.empty()) return fail("idle takes nothing after it");
         } else if (cmd == "dump") {
             known = true;
             a.kind = Kind::dump;
@@ -344,11 +348,13 @@ void run_mouse(const Action& a) {
     rt::note_input();
 }
 
-// Waits that follow a delivered event start with it.
+// The waits from the current line on, added up, start now.
 void take_waits(std::int64_t now) {
     auto& acts = runner.script.actions;
+    if (runner.pos >= acts.size() || acts[runner.pos].kind != Kind::wait) return;
+    runner.due = now;
     while (runner.pos < acts.size() && acts[runner.pos].kind == Kind::wait) {
-        runner.due = now + acts[runner.pos].hundredths;
+        runner.due += acts[runner.pos].hundredths;
         ++runner.pos;
     }
 }
@@ -407,7 +413,10 @@ void keyboard_poll() {
         Action& a = acts[runner.pos];
         switch (a.kind) {
         case Kind::wait:
-            runner.due = now + a.hundredths;
+            take_waits(now);
+            continue;
+        case Kind::idle:
+            if (!rt::program_waiting_for_input()) return;
             ++runner.pos;
             continue;
         case Kind::dump:
