@@ -38,6 +38,7 @@ struct Action {
     int hundredths = 0; // wait
     std::string name;   // shot
     int row = 0;        // expect
+    int column = 0;     // expect R:C (0: anywhere in the row)
     std::string text;   // expect (UTF-8)
 };
 

@@ -177,6 +177,8 @@ TEST(ScriptParser, ABadLineNamesItsNumber) {
         {"expect 3", "text"},
         {"expect x Hello", "row"},
         {"expect 0 Hello", "row"},
+        {"expect 3:81 Hello", "column"},
+        {"expect 3: Hello", "column"},
         {"Key F1", "unknown command"},
     };
     for (const auto& c : cases) {
