@@ -296,7 +296,7 @@ void CHGICON() {
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
         int16 status = 0;
-        SWAP_IO(1, swap::op_read, n, status);
+        SWAP_IO(file_list, swap::op_read, n, status);
         if (status != 0) {
             close_progress(progress);
             report_swap(status);

@@ -56,10 +56,10 @@ void CHGPATH() {
     for (;;) {
         // 1., 2. The entries of the current folder.
         DIR_LIST();
-        int16 choice = nums.swap_count[4];
+        int16 choice = nums.swap_count[dir_entry_list];
         if (choice < 1) break;
         // 3.
-        SCRL_BOX(choice, 4);
+        SCRL_BOX(choice, dir_entry_list);
         if (MENU_HIT() > 0 || (choice < 1 && choice != listbox::back_to_start)) break;
 
         // 4. Into the chosen folder, or back to the start folder.
@@ -72,7 +72,7 @@ void CHGPATH() {
             shown = strs.start_drive.str() + strs.start_dir.str();
             name.assign(shown);
         } else {
-            SWAP_IO(4, swap::op_read, choice, status);
+            SWAP_IO(dir_entry_list, swap::op_read, choice, status);
             name = strs.dir_entry_name;
             shown = name.str();
             if (status == 0) SET_DIR(name, status);

@@ -11,14 +11,14 @@
 namespace {
 
 bool is_file(int16 record, int16& status) {
-    SWAP_IO(4, swap::op_read, record, status);
+    SWAP_IO(dir_entry_list, swap::op_read, record, status);
     return nums.dir_entry_flag == 0;
 }
 
 void put_entry(int16 record, const Text<12>& name, int16 flag, int16& status) {
     strs.dir_entry_name = name;
     nums.dir_entry_flag = flag;
-    SWAP_IO(4, swap::op_write, record, status);
+    SWAP_IO(dir_entry_list, swap::op_write, record, status);
 }
 
 } // namespace
@@ -26,7 +26,7 @@ void put_entry(int16 record, const Text<12>& name, int16 flag, int16& status) {
 int16 DIR_LIST() {
     int16 result = 0;
     int16 status = 0;
-    nums.swap_count[4] = 0;
+    nums.swap_count[dir_entry_list] = 0;
     int16 n = 0; // records written
     bool first = true, done = false;
     DirEntry entry;
@@ -54,10 +54,10 @@ int16 DIR_LIST() {
             if (!is_file(i, status)) continue;
             Text<12> file_name = strs.dir_entry_name;
             int16 j = static_cast<int16>(std::max<int>(i, searched) + 1);
-            for (; j <= nums.swap_count[4]; ++j)
+            for (; j <= nums.swap_count[dir_entry_list]; ++j)
                 if (!is_file(j, status)) break;
             searched = j;
-            if (j > nums.swap_count[4]) break;
+            if (j > nums.swap_count[dir_entry_list]) break;
             Text<12> dir_name = strs.dir_entry_name;
             put_entry(i, dir_name, 1, status);
             put_entry(j, file_name, 0, status);
@@ -65,10 +65,10 @@ int16 DIR_LIST() {
     }
     // The root entry goes behind the other folders.
     if (result >= 1) {
-        SWAP_IO(4, swap::op_read, 1, status);
+        SWAP_IO(dir_entry_list, swap::op_read, 1, status);
         if (strs.dir_entry_name.view() == "\\           ") {
             for (int16 k = 2; k <= result; ++k) {
-                SWAP_IO(4, swap::op_read, k, status);
+                SWAP_IO(dir_entry_list, swap::op_read, k, status);
                 Text<12> name = strs.dir_entry_name;
                 int16 flag = nums.dir_entry_flag;
                 put_entry(static_cast<int16>(k - 1), name, flag, status);

@@ -172,7 +172,7 @@ void report(int16 code, bool opening, std::string second) {
 // the file cannot be read, which closes the window.
 bool show_entry(const Window& w, int16 n) {
     int16 status = 0;
-    SWAP_IO(1, swap::op_read, n, status);
+    SWAP_IO(file_list, swap::op_read, n, status);
     if (status != 0) return false;
     const FileEntry e = strs.current_file;
     Text<128> folder = e.folder;
@@ -392,7 +392,7 @@ void FILEINFO(int16 top, int16& n, int16& redraw, bool& saved) {
     };
     auto toggle = [&] {
         int16 status = 0;
-        TOGLSEL(1, n, status);
+        TOGLSEL(file_list, n, status);
         redraw = -1;
         open = show_entry(w, n);
     };
@@ -460,9 +460,9 @@ void FILEINFO(int16 top, int16& n, int16& redraw, bool& saved) {
     last_shown = n;
 }
 
-bool LISTINFO(int16 kind, int16& cursor) {
-    if ((kind != 1 && kind != 2) || nums.file_count < 1) return false;
-    int16 n = kind == 1 ? cursor : std::clamp<int16>(last_shown, 1, nums.file_count);
+bool LISTINFO(ListKind kind, int16& cursor) {
+    if ((kind != file_list && kind != icon_list) || nums.file_count < 1) return false;
+    int16 n = kind == file_list ? cursor : std::clamp<int16>(last_shown, 1, nums.file_count);
     // Centred on the screen, inside the work area.
     int16 top = static_cast<int16>((scr.text_rows - fileinfo::height) / 2 + 1);
     top = std::min<int16>(top, static_cast<int16>(scr.work_last_row - fileinfo::height + 1));
@@ -471,7 +471,7 @@ bool LISTINFO(int16 kind, int16& cursor) {
     bool saved = false;
     FILEINFO(top, n, redraw, saved);
     bool again = redraw != 0 || !saved;
-    if (kind == 1 && n != cursor) {
+    if (kind == file_list && n != cursor) {
         cursor = n;
         again = true;
     }

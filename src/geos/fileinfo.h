@@ -13,6 +13,7 @@
 
 #include "common/fixed_text.h"
 #include "common/status.h"
+#include "lists/swap.h"
 
 namespace fileinfo {
 constexpr int16 width = 72, height = 13;
@@ -32,9 +33,9 @@ constexpr Range next_button[3] = {{0, 0}, {67, 70}, {64, 70}};
 void FILEINFO(int16 top, int16& n, int16& redraw, bool& saved);
 
 // F5 and the FILE INFO button of the list box: the window for the entry under the cursor
-// (kind 1; the cursor follows the entries shown) or for the last file shown (kind 2). True when
+// (file_list; the cursor follows the entries shown) or for the last file shown (icon_list). True when
 // the box must be drawn again.
-bool LISTINFO(int16 kind, int16& cursor);
+bool LISTINFO(ListKind kind, int16& cursor);
 
 // The texts of the window, for the entry values.
 // The 11-character size: groups of three digits with commas, right-aligned.

@@ -10,9 +10,9 @@
 #include "geos/statline.h"
 #include "lists/sortfile.h"
 #include "lists/swap.h"
-#include "settings/optdlg.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/optdlg.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -95,7 +95,7 @@ enum class Scan { complete, cancelled, menu };
 Scan build(int16 limit, int16& write_error) {
     const bool folders = !opt.file_mode;
     nums.file_count = 0;
-    nums.swap_count[1] = 0;
+    nums.swap_count[file_list] = 0;
     nums.selected_count = 0;
     write_error = 0;
 
@@ -111,7 +111,7 @@ Scan build(int16 limit, int16& write_error) {
         Text<128> folder;
         if (folders) {
             int16 s = 0;
-            SWAP_IO(3, swap::op_read, k, s);
+            SWAP_IO(folder_list, swap::op_read, k, s);
             if (s != 0) continue;
             std::string path(strs.current_drive.view());
             path += strs.swap_folder.view();
@@ -150,7 +150,7 @@ Scan build(int16 limit, int16& write_error) {
             if (found && (!folders || strs.current_file.dos_name.sub(1, 8) == "@DIRNAME")) {
                 strs.current_file.selected = opt.select_all;
                 int16 s = 0;
-                SWAP_IO(1, swap::op_write, static_cast<int16>(nums.file_count + 1), s);
+                SWAP_IO(file_list, swap::op_write, static_cast<int16>(nums.file_count + 1), s);
                 if (s == 0) {
                     ++nums.file_count;
                     if (opt.select_all) ++nums.selected_count;
@@ -222,7 +222,7 @@ bool sort_list(const std::string& message) {
     DRW_BOX(row, row, first, last, offset, 2);
     PUTTEXT(row, first, scr.text_foreground_color, text);
     int16 status = 0;
-    SORTFILE(1, status);
+    SORTFILE(file_list, status);
     const bool menu_hit = MENU_HIT() > 0;
     FILL_BOX(row, row, first, last, offset, 2, scr.text_background_color);
     if (menu_hit) return false;
@@ -274,7 +274,7 @@ void SELFILES(int16 limit) {
     }
 
     int16 count = nums.file_count;
-    SCRL_BOX(count, 1);
+    SCRL_BOX(count, file_list);
     STATLINE("");
 }
 
@@ -320,10 +320,10 @@ void SELOPTS() {
     for (int16 n = 1; n <= nums.file_count; ++n) {
         // A record that cannot be read is not written back (it would take the last one read).
         int16 s = 0;
-        SWAP_IO(1, swap::op_read, n, s);
+        SWAP_IO(file_list, swap::op_read, n, s);
         if (s == 0) {
             strs.current_file.selected = mark;
-            SWAP_IO(1, swap::op_write, n, s);
+            SWAP_IO(file_list, swap::op_write, n, s);
         }
         PROGRESS(progress_row, progress_title.trim(), scr.text_highlight_color,
                  scr.top_left_line_color, 21, n, nums.file_count, fraction);

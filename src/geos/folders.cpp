@@ -43,7 +43,7 @@ void swap_failure(int16 status) {
 bool write_folder(int16 record, const Text<128>& path) {
     strs.swap_folder = path;
     int16 status;
-    SWAP_IO(3, swap::op_write, record, status);
+    SWAP_IO(folder_list, swap::op_write, record, status);
     if (status != 0) swap_failure(status);
     return status == 0;
 }
@@ -127,7 +127,7 @@ void FALLSUBS(int16 limit, const Text<128>& start) {
 
         ++k;
         if (nums.folder_count < k || nums.folder_count >= limit) return;
-        SWAP_IO(3, swap::op_read, k, status);
+        SWAP_IO(folder_list, swap::op_read, k, status);
         if (status != 0) {
             swap_failure(status);
             return;

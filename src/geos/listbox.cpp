@@ -32,11 +32,11 @@ bool german() {
 }
 
 // The swap-file count of a kind's list.
-int16 list_count(int16 kind) {
+int16 list_count(ListKind kind) {
     switch (kind) {
-    case 1: return nums.file_count;
-    case 2: return nums.icon_count;
-    case 4: return nums.swap_count[4];
+    case file_list: return nums.file_count;
+    case icon_list: return nums.icon_count;
+    case dir_entry_list: return nums.swap_count[dir_entry_list];
     default: return 0;
     }
 }
@@ -70,7 +70,7 @@ struct Entry {
     bool read = false;
 };
 
-Entry read_entry(int16 kind, int16 n, int16 width) {
+Entry read_entry(ListKind kind, int16 n, int16 width) {
     Entry e;
     e.text.blank();
     e.color = scr.text_foreground_color;
@@ -78,13 +78,13 @@ Entry read_entry(int16 kind, int16 n, int16 width) {
     SWAP_IO(kind, swap::op_read, n, status);
     if (status != 0) return e;
     e.read = true;
-    if (kind == 1) {
+    if (kind == file_list) {
         Text<132> line;
         PATHLINE(width, line);
         line.nul_to_blank();
         e.text.assign(line.sub(1, static_cast<std::size_t>(width)));
         e.marked = strs.current_file.selected;
-    } else if (kind == 2) {
+    } else if (kind == icon_list) {
         Text<11> t;
         icon_text(strs.current_icon, true, t);
         e.text.assign(t.sub(1, static_cast<std::size_t>(width)));
@@ -108,7 +108,8 @@ Entry read_entry(int16 kind, int16 n, int16 width) {
 // ---------------------------------------------------------------------------- layout
 
 struct Layout {
-    int16 kind = 0, count = 0;
+    ListKind kind = file_list;
+    int16 count = 0;
     int16 width = 1;             // entry width
     int16 columns = 1, rows = 1; // entries per row, list rows
     int16 page = 1;              // rows x columns
@@ -123,11 +124,11 @@ struct Layout {
     int16 info_column = 0, info_length = 0, search_column = 0, search_length = 0;
 };
 
-int16 entry_width(int16 kind) {
-    if (kind == 1)
+int16 entry_width(ListKind kind) {
+    if (kind == file_list)
         return static_cast<int16>(
             std::clamp(scr.work_last_column - scr.work_first_column + 1 - 4, 1, max_entry_width));
-    return kind == 2 ? listbox::icon_width : listbox::dir_width;
+    return kind == icon_list ? listbox::icon_width : listbox::dir_width;
 }
 
 const char* info_word() {
@@ -137,7 +138,7 @@ const char* search_word() {
     return german() ? "SUCHEN" : "SEARCH";
 }
 
-void lay_out(Layout& g, int16 kind, int16 count) {
+void lay_out(Layout& g, ListKind kind, int16 count) {
     g.kind = kind;
     g.count = std::max<int16>(count, 0);
     g.width = entry_width(kind);
@@ -170,7 +171,7 @@ void lay_out(Layout& g, int16 kind, int16 count) {
     g.track_y2 = static_cast<int16>(g.bar_y2 - g.arrow_height);
 
     g.info_length = g.search_length = 0;
-    if (nums.file_count > 0 && kind != 4) {
+    if (nums.file_count > 0 && kind != dir_entry_list) {
         g.info_column = static_cast<int16>(g.box_first_column + 1);
         g.info_length = static_cast<int16>(std::strlen(info_word()));
     }
@@ -473,13 +474,13 @@ void redraw(Box& b) {
 // Enter on entry n (the cursor entry, or the entry under a mouse release).
 void choose(Box& b, int16 n, bool by_mouse) {
     int16 status = 0;
-    if (b.g.kind == 4) {
+    if (b.g.kind == dir_entry_list) {
         b.result = n;
         b.leave = true;
         return;
     }
-    if (b.g.kind == 1) {
-        TOGLSEL(1, n, status);
+    if (b.g.kind == file_list) {
+        TOGLSEL(file_list, n, status);
         if (by_mouse) {
             move_cursor(b, n);
             draw_entry(b.g, b.first, n, true);
@@ -490,10 +491,10 @@ void choose(Box& b, int16 n, bool by_mouse) {
         return;
     }
     // Kind 2: the icon becomes the selected icon; only one icon carries the mark.
-    SWAP_IO(2, swap::op_read, n, status);
+    SWAP_IO(icon_list, swap::op_read, n, status);
     if (status == 0) strs.selected_icon = strs.current_icon;
     const int16 old_mark = nums.selected_icon_index;
-    TOGLSEL(2, n, status);
+    TOGLSEL(icon_list, n, status);
     move_cursor(b, n);
     if (old_mark != n) draw_entry(b.g, b.first, old_mark, old_mark == b.cursor);
     draw_entry(b.g, b.first, n, true);
@@ -524,7 +525,7 @@ void search(Box& b, bool repeat) {
 // The file information window is not part of this box; F5 and its button are offered only
 // where it applies (kinds 1 and 2 with a file list).
 void file_info(Box& b) {
-    if (b.g.kind == 4 || nums.file_count <= 0) return;
+    if (b.g.kind == dir_entry_list || nums.file_count <= 0) return;
     if (const bool again = LISTINFO(b.g.kind, b.cursor); !after_window(b) && again) redraw(b);
 }
 
@@ -532,7 +533,7 @@ void file_info(Box& b) {
 // current folder itself on "..", which then lists the current folder again.
 void make_descriptor(Box& b) {
     int16 status = 0;
-    SWAP_IO(4, swap::op_read, b.cursor, status);
+    SWAP_IO(dir_entry_list, swap::op_read, b.cursor, status);
     if (status != 0) return;
     const Text<12> name = strs.dir_entry_name;
     bool reread = false;
@@ -540,7 +541,7 @@ void make_descriptor(Box& b) {
     if (status == -1 && !reread) return; // the bell only: nothing was shown over the box
     if (reread) {
         DIR_LIST();
-        lay_out(b.g, 4, nums.swap_count[4]);
+        lay_out(b.g, dir_entry_list, nums.swap_count[dir_entry_list]);
     }
     if (after_window(b)) return;
     redraw(b);
@@ -548,7 +549,7 @@ void make_descriptor(Box& b) {
 
 void type_ahead(Box& b, int16 code) {
     char c = static_cast<char>(code);
-    if (b.g.kind == 4 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (b.g.kind == dir_entry_list && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     const bool had = b.typed_length > 0;
     b.typed[b.typed_length++] = c;
     int16 entry = had ? static_cast<int16>(b.cursor - 1) : b.cursor;
@@ -569,7 +570,7 @@ void key(Box& b, int16 code, int16 kind) {
         b.leave = true;
         return;
     }
-    if (code == k.f[2] && b.g.kind == 4) {
+    if (code == k.f[2] && b.g.kind == dir_entry_list) {
         b.result = listbox::back_to_start;
         b.leave = true;
         return;
@@ -604,7 +605,7 @@ void key(Box& b, int16 code, int16 kind) {
         search(b, false);
     } else if (code == k.f[9]) {
         search(b, true);
-    } else if (code == k.f[10] && b.g.kind == 4) {
+    } else if (code == k.f[10] && b.g.kind == dir_entry_list) {
         make_descriptor(b);
     }
 }
@@ -685,19 +686,19 @@ void mouse(Box& b) {
 // The previous search text of each kind.
 Text<76> previous_search[5];
 
-int16 input_width(int16 kind) {
-    return kind == 1 ? 76 : kind == 2 ? 10 : 12;
+int16 input_width(ListKind kind) {
+    return kind == file_list ? 76 : kind == icon_list ? 10 : 12;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------- SCRL_BOX
-void SCRL_BOX(int16& count, int16 kind) {
-    if (kind != 1 && kind != 2 && kind != 4) return;
+void SCRL_BOX(int16& count, ListKind kind) {
+    if (kind != file_list && kind != icon_list && kind != dir_entry_list) return;
     Box b;
     lay_out(b.g, kind, count);
-    if (kind == 1) STATLINE(HLPREC(106).sub(1, 132));
-    if (kind == 2) STATLINE(HLPREC(107).sub(1, 132));
+    if (kind == file_list) STATLINE(HLPREC(106).sub(1, 132));
+    if (kind == icon_list) STATLINE(HLPREC(107).sub(1, 132));
 
     SavedScreen saved;
     int16 status = 0;
@@ -717,14 +718,14 @@ void SCRL_BOX(int16& count, int16 kind) {
         if (!b.leave) mouse(b);
     }
     restore_screen(saved);
-    if (kind == 4) count = b.result;
+    if (kind == dir_entry_list) count = b.result;
 }
 
 // ---------------------------------------------------------------------------- SEA_INPT
-void SEA_INPT(int16 kind, bool empty_start, bool repeat, int16& entry) {
+void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
     const int16 start = entry;
     entry = -1;
-    if (kind != 1 && kind != 2 && kind != 4) return;
+    if (kind != file_list && kind != icon_list && kind != dir_entry_list) return;
     Text<76>& text = previous_search[kind];
     const int16 width = input_width(kind);
     // Repeating without a previous search asks for the text.
@@ -771,7 +772,7 @@ void SEA_INPT(int16 kind, bool empty_start, bool repeat, int16& entry) {
         // Only the width of the input counts; the rest of the field stays blank.
         const Text<76> edited = text;
         text.assign(edited.sub(1, static_cast<std::size_t>(width)));
-        if (kind == 4) UPCASE(text);
+        if (kind == dir_entry_list) UPCASE(text);
     }
     int16 found = start;
     FINDTEXT(kind, -1, text.sub(1, static_cast<std::size_t>(width)), found);
@@ -779,7 +780,7 @@ void SEA_INPT(int16 kind, bool empty_start, bool repeat, int16& entry) {
 }
 
 // ---------------------------------------------------------------------------- FINDTEXT
-void FINDTEXT(int16 kind, int16 column, std::string_view text, int16& entry) {
+void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) {
     const int16 from = entry;
     entry = -1;
     const int n = list_count(kind);
@@ -801,14 +802,14 @@ void FINDTEXT(int16 kind, int16 column, std::string_view text, int16& entry) {
     char room[161];
     auto search_text = [&](int& size, int& trimmed) {
         std::memset(room, ' ', sizeof room);
-        if (kind == 1) {
+        if (kind == file_list) {
             const FileEntry& f = strs.current_file;
             const std::size_t folder = f.folder.trimmed();
             std::memcpy(room, f.folder.c, folder);
             room[folder] = '\\';
             std::memcpy(room + folder + 1, f.long_name.c, 32);
             size = 161;
-        } else if (kind == 2) {
+        } else if (kind == icon_list) {
             Text<11> t;
             icon_text(strs.current_icon, false, t);
             std::memcpy(room, t.c, 10);
@@ -834,7 +835,7 @@ void FINDTEXT(int16 kind, int16 column, std::string_view text, int16& entry) {
             int first_position = 1, last_position;
             if (column >= 1) {
                 first_position = last_position = column;
-            } else if (kind == 1) {
+            } else if (kind == file_list) {
                 last_position = trimmed - L + 1;
             } else {
                 // The whole name or icon text: positions up to its room (12 or 10 characters).

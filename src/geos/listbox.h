@@ -1,6 +1,6 @@
-// The scroll list box: the one list window of the program, for the file list (kind 1), the
-// icon list (kind 2) and the directory entries of the current folder (kind 4), all of them
-// read one record at a time from the swap files (tokens/swap.h). With it come the search
+// The scroll list box: the one list window of the program, for the file list, the icon list and
+// the directory entries of the current folder, all of them read one record at a time from the
+// swap files (lists/swap.h). With it come the search
 // input and the search routine.
 //
 // Layout: title on the first work row, the buttons "FILE INFO" and "SEARCH" on the next, the
@@ -13,9 +13,11 @@
 
 #include "common/fixed_text.h"
 #include "common/status.h"
+#include "lists/swap.h"
 
 namespace listbox {
-// Entry widths of the kinds 2 and 4 (kind 1 takes the work area width - 4).
+// Entry widths of the icon list and the directory entries (the file list takes the work area
+// width - 4).
 constexpr int16 icon_width = 10, dir_width = 13;
 // The result of F2 in the directory list: back to the start folder.
 constexpr int16 back_to_start = -999;
@@ -23,24 +25,24 @@ constexpr int16 back_to_start = -999;
 constexpr int type_ahead_max = 10;
 } // namespace listbox
 
-// The list box. kind 1 file list, 2 icon list, 4 directory entries. Count (in/out): in, the
-// number of entries; out, for kind 4 the chosen entry number, -1 when the box was left without
-// a choice (also by a click on a menu title, MENU_HIT then names the menu), or -999 for F2.
-// For kinds 1 and 2 the choices are the marks (TOGLSEL) and selected_icon themselves and the
-// count comes back unchanged. The screen under the box is put back on leaving.
-void SCRL_BOX(int16& count, int16 kind);
+// The list box of the file list, the icon list or the directory entries. Count (in/out): in, the
+// number of entries; out, for the directory entries the chosen entry number, -1 when the box
+// was left without a choice (also by a click on a menu title, MENU_HIT then names the menu), or
+// -999 for F2. For the file list and the icon list the choices are the marks (TOGLSEL) and
+// selected_icon themselves and the count comes back unchanged. The screen under the box is put back on leaving.
+void SCRL_BOX(int16& count, ListKind kind);
 
 // The search input: asks for a search text (record 108 as prompt) unless `repeat` is set,
 // which searches again for the previous text of the kind; `empty_start` clears the text
 // first. Entry (in/out): in, the cursor entry; out, the entry found after it (wrapping), or -1
 // (not found, cancelled, or no memory to save the screen under the input box).
-void SEA_INPT(int16 kind, bool empty_start, bool repeat, int16& entry);
+void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry);
 
 // Searches the entries of the kind for the text (trailing blanks dropped, at least one
 // character): at the given column of each entry's search text, or anywhere for a column below
 // 1. The search starts after the entry passed in and wraps round to it. Entry (in/out): in,
 // the starting point; out, the entry found or -1 (not found: with the bell).
-//   kind 1: trimmed folder, a backslash, the long name
-//   kind 2: the four token characters, a comma and the manufacturer ID (LEFTNUM5)
-//   kind 4: the 12-character name
-void FINDTEXT(int16 kind, int16 column, std::string_view text, int16& entry);
+//   file_list:      trimmed folder, a backslash, the long name
+//   icon_list:      the four token characters, a comma and the manufacturer ID (LEFTNUM5)
+//   dir_entry_list: the 12-character name
+void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry);

@@ -94,18 +94,18 @@ std::string icon_notice(int32 n) {
 
 } // namespace
 
-void SORTFILE(int16 kind, int16& status) {
+void SORTFILE(ListKind kind, int16& status) {
     status = 0;
     Text<78> title;
     title.assign(HLPREC(109).view());
 
     Key key = Key::none;
     int32 n = 0;
-    if (kind == 1) {
+    if (kind == file_list) {
         key = file_key();
         n = nums.file_count;
         if (key == Key::none || n < 1) return;
-    } else if (kind == 2) {
+    } else if (kind == icon_list) {
         if (opt.sort_icons_by_name)
             key = Key::icon_name;
         else if (opt.sort_icons_by_id)
@@ -146,7 +146,7 @@ void SORTFILE(int16 kind, int16& status) {
         failed = sortfile::code_texts;
     else if (!(w.numbers = new (std::nothrow) int16[count + 1]))
         failed = sortfile::code_numbers;
-    else if (kind == 1 ? !(w.files = new (std::nothrow) FileEntry[count + 1])
+    else if (kind == file_list ? !(w.files = new (std::nothrow) FileEntry[count + 1])
                        : !(w.icons = new (std::nothrow) IconId[count + 1]))
         failed = sortfile::code_records;
     if (failed != 0) {
@@ -156,7 +156,7 @@ void SORTFILE(int16 kind, int16& status) {
         return;
     }
 
-    if (kind == 2) {
+    if (kind == icon_list) {
         const std::string text = icon_notice(n);
         const int16 length = static_cast<int16>(std::max<std::size_t>(text.size(), 1));
         notice_first = static_cast<int16>((scr.text_columns - length) / 2 + 1);
@@ -177,7 +177,7 @@ void SORTFILE(int16 kind, int16& status) {
             return;
         }
         char* text = w.texts + i * key_width;
-        if (kind == 1) {
+        if (kind == file_list) {
             const FileEntry& e = strs.current_file;
             w.files[i] = e;
             switch (key) {
@@ -256,7 +256,7 @@ void SORTFILE(int16 kind, int16& status) {
     // then the sorted one into 1 .. N. A failed copy ends the sort with the list untouched; a
     // failed rewrite puts the old order back.
     auto put = [&](std::size_t entry, int16 record, int16& s) {
-        if (kind == 1)
+        if (kind == file_list)
             strs.current_file = w.files[entry];
         else
             strs.current_icon = w.icons[entry];
@@ -280,7 +280,7 @@ void SORTFILE(int16 kind, int16& status) {
             return;
         }
     }
-    if (kind == 1)
+    if (kind == file_list)
         opt.file_list_sorted = true;
     else
         opt.icons_sorted = true;

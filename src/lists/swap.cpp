@@ -14,7 +14,7 @@ plat::files::File unit[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
 
-std::string swap_name(int16 kind) {
+std::string swap_name(ListKind kind) {
     // program_dir cut to its trimmed length (program_dir_length).
     std::string dir = mtext.program_dir.str();
     if (!dir.empty() && dir.back() != '\\') dir += '\\';
@@ -39,10 +39,10 @@ uint32_t get32(const uint8* p) {
 }
 
 // Current-entry fields to the record buffer of the kind.
-void to_buffer(int16 kind) {
+void to_buffer(ListKind kind) {
     uint8* b = buffer[kind];
     switch (kind) {
-    case 1: {
+    case file_list: {
         const FileEntry& e = strs.current_file;
         std::memcpy(b, e.folder.c, 128);
         std::memcpy(b + 128, e.dos_name.c, 12);
@@ -56,12 +56,12 @@ void to_buffer(int16 kind) {
         b[188] = e.selected ? 1 : 0;
         break;
     }
-    case 2:
+    case icon_list:
         std::memcpy(b, strs.current_icon.token, 4);
         put16(b + 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
         break;
-    case 3: std::memcpy(b, strs.swap_folder.c, 96); break;
-    case 4:
+    case folder_list: std::memcpy(b, strs.swap_folder.c, 96); break;
+    case dir_entry_list:
         std::memcpy(b, strs.dir_entry_name.c, 12);
         b[12] = static_cast<uint8>(nums.dir_entry_flag);
         break;
@@ -69,10 +69,10 @@ void to_buffer(int16 kind) {
 }
 
 // The record buffer of the kind to its current-entry fields.
-void from_buffer(int16 kind) {
+void from_buffer(ListKind kind) {
     const uint8* b = buffer[kind];
     switch (kind) {
-    case 1: {
+    case file_list: {
         FileEntry& e = strs.current_file;
         std::memcpy(e.folder.c, b, 128);
         std::memcpy(e.dos_name.c, b + 128, 12);
@@ -86,15 +86,15 @@ void from_buffer(int16 kind) {
         e.selected = b[188] == 1;
         break;
     }
-    case 2:
+    case icon_list:
         std::memcpy(strs.current_icon.token, b, 4);
         strs.current_icon.manufacturer = static_cast<int16>(get16(b + 4));
         break;
-    case 3:
+    case folder_list:
         std::memcpy(strs.swap_folder.c, b, 96);
         std::memset(strs.swap_folder.c + 96, ' ', 32);
         break;
-    case 4:
+    case dir_entry_list:
         std::memcpy(strs.dir_entry_name.c, b, 12);
         nums.dir_entry_flag = b[12];
         break;
@@ -103,8 +103,8 @@ void from_buffer(int16 kind) {
 
 } // namespace
 
-void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status) {
-    if (kind < 1 || kind > 4) {
+void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
+    if (kind < file_list || kind > dir_entry_list) {
         status = swap::bad_kind;
         return;
     }

@@ -2,16 +2,21 @@
 // list entry, moved one record at a time between the file and the current-entry fields of
 // the shared records. GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
 //
-// | kind | list                 | record | current-entry fields                          |
-// | 1    | file list            | 189    | strs.current_file                             |
-// | 2    | icon list            | 6      | strs.current_icon                             |
-// | 3    | folder list          | 96     | strs.swap_folder (reads blank characters 97+) |
-// | 4    | directory entries    | 13     | strs.dir_entry_name, nums.dir_entry_flag      |
+// | kind               | list              | record | current-entry fields                          |
+// | 1 file_list        | file list         | 189    | strs.current_file                             |
+// | 2 icon_list        | icon list         | 6      | strs.current_icon                             |
+// | 3 folder_list      | folder list       | 96     | strs.swap_folder (reads blank characters 97+) |
+// | 4 dir_entry_list   | directory entries | 13     | strs.dir_entry_name, nums.dir_entry_flag      |
 //
 // Per kind: opt.swap_open[kind] and nums.swap_count[kind] (the highest record written).
 #pragma once
 
 #include "common/status.h"
+
+// The four lists. The values are the numbers of the swap files and index the per-list fields
+// opt.swap_open and nums.swap_count.
+enum ListKind : int16 { file_list = 1, icon_list = 2, folder_list = 3, dir_entry_list = 4 };
+inline constexpr ListKind list_kinds[] = {file_list, icon_list, folder_list, dir_entry_list};
 
 namespace swap {
 constexpr int16 op_create = -1, op_read = 2, op_write = 3, op_delete = 5;
@@ -20,6 +25,7 @@ constexpr int16 bad_kind = -99, create_open = -100, read_closed = -200, read_bel
 constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
 } // namespace swap
 
-// kind 1..4; operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
+// Operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
 // Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above.
-void SWAP_IO(int16 kind, int16 operation, int16 record, int16& status);
+// A kind outside the four gives bad_kind.
+void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status);

@@ -8,9 +8,9 @@
 
 #include "common/records.h"
 #include "settings/menutext.h"
-#include "settings/optdlg.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/optdlg.h"
 #include "ui/toolkit.h"
 
 const int16 default_role_index[17] = {0, 8, 0, 10, 11, 12, 13, 14, 2, 3, 5, 6, 1, 4, 7, 9, 15};
@@ -39,35 +39,6 @@ void RGB_SET(int16 index, int16 red, int16 green, int16 blue, int16& status) {
     auto level = [](int16 v) { return static_cast<int32>(std::clamp<int16>(v, 0, 63) & 63); };
     int32 value = level(blue) * 65536 + level(green) * 256 + level(red);
     if (!plat::remap_palette(index, value)) status = 123;
-}
-
-void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
-            std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    const int16 n = static_cast<int16>(text.size());
-    // One column more than the text: room for the shadow.
-    int16 x1, y1, x2, y2;
-    CELL2PIX(row, row, column, static_cast<int16>(column + n), 0, y1, y2, x1, x2);
-    const int32 size = plat::image_size(x1, y1, x2, y2);
-    if (size <= 0) return;
-    int16 status = 0;
-    plat::ImageBuffer shadow = plat::alloc_image(size, status);
-    if (!shadow) return;
-    plat::ImageBuffer face = plat::alloc_image(size, status);
-    if (!face) return;
-
-    MOUSE_HIDE();
-    const std::string copy(text);
-    PUTTXT0(row, column, shadow_color, copy);
-    plat::get_image(x1, y1, x2, y2, shadow.data());
-    PUTTXT0(row, column, face_color, copy);
-    plat::get_image(x1, y1, x2, y2, face.data());
-    PUTTXT0(row, column, face_color, std::string(static_cast<std::size_t>(n), ' '));
-    plat::put_image(static_cast<int16>(x1 + dx + 1), static_cast<int16>(y1 + dy + 1), shadow.data(),
-                    plat::put_copy);
-    plat::put_image(static_cast<int16>(x1 + dx), static_cast<int16>(y1 + dy), face.data(),
-                    plat::put_or);
-    MOUSE_SHOW();
 }
 
 void RGB_HEAD(int16 component, int16 column, int16 bottom_row, int16 language) {

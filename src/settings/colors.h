@@ -1,5 +1,5 @@
 // Colours and palette: the sixteen colour roles, their palette indices and default levels, the
-// palette programming, embossed text and the colour dialog.
+// palette programming and the colour dialog.
 //
 // Every drawing names a colour role; each role is a palette index fixed at start-up, and the
 // colour table (red, green, blue levels 0..63 per role) programs those palette entries. A colour
@@ -21,12 +21,6 @@ void init_color_roles();
 // Programs palette entry `index` with the levels (each limited to 0..63). Status 0; -222 for an
 // index below 0, -111 above 15 (nothing programmed); 123 when the graphics library refuses.
 void RGB_SET(int16 index, int16 red, int16 green, int16 blue, int16& status);
-
-// Embossed text at (row, column): the trimmed text in the shadow colour displaced by (dx + 1,
-// dy + 1) pixels, and in the face colour displaced by (dx, dy) ORed over it. Draws nothing when
-// the two image buffers cannot be had.
-void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
-            std::string_view text);
 
 // The column header of the colour editor ("  Red   Green   Blue ") on row bottom_row - 3, the
 // label of the current component (1 red, 2 green, 3 blue) embossed over it.

@@ -25,7 +25,7 @@ void SEL_ICON() {
         hint.assign(line + " " + std::string(HLPREC(52).trim()));
         STATLINE(hint.view());
         int16 status = 0;
-        SORTFILE(2, status);
+        SORTFILE(icon_list, status);
         if (MENU_HIT() > 0) return;
         if (status != 0) {
             Text<78> question;
@@ -43,7 +43,7 @@ void SEL_ICON() {
 
     if (!cancelled) {
         int16 count_in = nums.icon_count;
-        SCRL_BOX(count_in, 2);
+        SCRL_BOX(count_in, icon_list);
     }
     STATLINE("");
     if (cancelled) {

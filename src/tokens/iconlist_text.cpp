@@ -111,7 +111,7 @@ int16 write_list(files::File& f) {
     for (int32 i = 1; i <= nums.icon_count; i += 7) {
         line.blank();
         for (int32 k = 1; k <= 7 && i + k - 1 <= nums.icon_count; ++k) {
-            SWAP_IO(2, swap::op_read, static_cast<int16>(i + k - 1), status);
+            SWAP_IO(icon_list, swap::op_read, static_cast<int16>(i + k - 1), status);
             Text<10> column;
             icon_column(strs.current_icon, column);
             line.put(static_cast<std::size_t>(1 + 11 * (k - 1)), column.view());
@@ -269,7 +269,7 @@ void READ_ICL(bool unattended) {
                 continue;
             ++nums.icon_count;
             strs.current_icon = icon;
-            SWAP_IO(2, swap::op_write, nums.icon_count, status);
+            SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
         }
     }
     // 6.

@@ -340,7 +340,7 @@ void ICON_PIX() {
             // d. The icon; tokens with a NUL character have no picture.
             path += '\\';
             int16 status = 0;
-            SWAP_IO(2, swap::op_read, static_cast<int16>(k), status);
+            SWAP_IO(icon_list, swap::op_read, static_cast<int16>(k), status);
             if (status != 0) continue;
             const IconId icon = strs.current_icon;
             if (std::memchr(icon.token, '\0', 4) != nullptr) continue;

@@ -31,7 +31,7 @@ void update_list_entry(const IconId& old_id) {
     int16 at = nums.selected_icon_index;
     if (at >= 1) {
         auto holds_old = [&](int16 k) {
-            SWAP_IO(2, swap::op_read, k, status);
+            SWAP_IO(icon_list, swap::op_read, k, status);
             return status == 0 && same_icon(strs.current_icon, old_id);
         };
         if (!holds_old(at)) {
@@ -45,7 +45,7 @@ void update_list_entry(const IconId& old_id) {
         if (at >= 1) nums.selected_icon_index = at;
     }
     strs.current_icon = new_id;
-    SWAP_IO(2, swap::op_write, at, status); // refused for a record number below 1
+    SWAP_IO(icon_list, swap::op_write, at, status); // refused for a record number below 1
 }
 
 } // namespace
@@ -144,6 +144,6 @@ void TDB_RENAME(int16& result) {
     TDB_PROG(title.view(), progress_erase, total, fraction);
     if (outcome == done && nums.icon_count > 1 && opt.sort_icons_after_read) {
         int16 sorted = 0;
-        SORTFILE(2, sorted);
+        SORTFILE(icon_list, sorted);
     }
 }

@@ -152,7 +152,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
             nums.icon_count = static_cast<int16>(seen.count);
             strs.current_icon = id;
             int16 status = 0;
-            SWAP_IO(2, swap::op_write, nums.icon_count, status);
+            SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
             if (status != 0) {
                 // The list keeps the icons that are in the swap file.
                 --nums.icon_count;
@@ -204,11 +204,11 @@ void TDB_READ(int16& result) {
 
     // The list starts with the null icon.
     nums.icon_count = 1;
-    nums.swap_count[2] = 0;
+    nums.swap_count[icon_list] = 0;
     const IconId null_icon{};
     strs.current_icon = null_icon;
     int16 status = 0;
-    SWAP_IO(2, swap::op_write, 1, status);
+    SWAP_IO(icon_list, swap::op_write, 1, status);
     remember(seen, null_icon);
 
     int32 offset = 0;
@@ -228,6 +228,6 @@ void TDB_READ(int16& result) {
     nums.selected_icon_index = -1;
     if (outcome != Scan::read_failed && nums.icon_count > 1 && opt.sort_icons_after_read) {
         int16 sorted = 0;
-        SORTFILE(2, sorted);
+        SORTFILE(icon_list, sorted);
     }
 }

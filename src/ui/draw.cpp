@@ -442,3 +442,32 @@ void WAIT_TIL(int32 start, int32 amount, int16 unit, int16& status) {
 void TEXTMODE() {
     plat::set_video_mode(plat::mode_startup);
 }
+
+void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
+            std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const int16 n = static_cast<int16>(text.size());
+    // One column more than the text: room for the shadow.
+    int16 x1, y1, x2, y2;
+    CELL2PIX(row, row, column, static_cast<int16>(column + n), 0, y1, y2, x1, x2);
+    const int32 size = plat::image_size(x1, y1, x2, y2);
+    if (size <= 0) return;
+    int16 status = 0;
+    plat::ImageBuffer shadow = plat::alloc_image(size, status);
+    if (!shadow) return;
+    plat::ImageBuffer face = plat::alloc_image(size, status);
+    if (!face) return;
+
+    MOUSE_HIDE();
+    const std::string copy(text);
+    PUTTXT0(row, column, shadow_color, copy);
+    plat::get_image(x1, y1, x2, y2, shadow.data());
+    PUTTXT0(row, column, face_color, copy);
+    plat::get_image(x1, y1, x2, y2, face.data());
+    PUTTXT0(row, column, face_color, std::string(static_cast<std::size_t>(n), ' '));
+    plat::put_image(static_cast<int16>(x1 + dx + 1), static_cast<int16>(y1 + dy + 1), shadow.data(),
+                    plat::put_copy);
+    plat::put_image(static_cast<int16>(x1 + dx), static_cast<int16>(y1 + dy), face.data(),
+                    plat::put_or);
+    MOUSE_SHOW();
+}

@@ -203,6 +203,13 @@ void PROGRESS(int16 row, std::string_view title, int16 title_color, int16 bar_co
 // PUTTXT0: sets the text colour (not restored), no clipping, no mouse handling.
 void PUTTEXT(int16 row, int16 column, int16 color, std::string_view text);
 void PUTTXT0(int16 row, int16 column, int16 color, std::string_view text);
+
+// Embossed text at (row, column): the trimmed text in the shadow colour displaced by (dx + 1,
+// dy + 1) pixels, and in the face colour displaced by (dx, dy) ORed over it. Draws nothing when
+// the two image buffers cannot be had.
+void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
+            std::string_view text);
+
 void FMT_I4(int32 value, int16 zero_fill, Text<4>& out);
 void FMT_I5(int32 value, Text<5>& out);
 void LEFTNUM5(int16 value, Text<5>& out);

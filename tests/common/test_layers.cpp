@@ -22,8 +22,8 @@ const std::map<std::string, std::set<std::string>> stands_on = {
     {"ui", {"common", "platform"}},
     {"lists", {"common", "platform", "ui"}},
     {"settings", {"common", "platform", "ui"}},
-    {"geos", {"common", "platform", "ui", "lists", "settings"}},
-    {"tokens", {"common", "platform", "ui", "lists", "settings", "geos"}},
+    {"geos", {"common", "platform", "ui", "lists"}},
+    {"tokens", {"common", "platform", "ui", "lists", "geos"}},
     {"shell", {"common", "platform", "ui", "lists", "settings", "geos", "tokens"}},
 };
 
@@ -113,7 +113,8 @@ TEST(Layers, TheCheckFindsWhatPointsUp) {
         {"ui/up.cpp", "#include <string>\n  #  include \"geos/listbox.h\" // a comment\n", true},
         {"lists/sibling.h", "#include \"settings/settings.h\"\n", true},
         {"settings/sibling.cpp", "#include \"lists/swap.h\"\n", true},
-        {"geos/down.cpp", "#include \"lists/swap.h\"\n#include \"settings/settings.h\"\n", false},
+        {"geos/down.cpp", "#include \"lists/swap.h\"\n#include \"ui/optdlg.h\"\n", false},
+        {"geos/sideways.cpp", "#include \"settings/settings.h\"\n", true},
         {"tokens/unknown.cpp", "#include \"extras/thing.h\"\n", true},
         {"extras/new.cpp", "#include \"common/status.h\"\n", true},
         {"common/loose.txt", "#include \"shell/program.h\"\n", false},

@@ -71,7 +71,7 @@ struct ChangeIcon : Env {
             std::memcpy(strs.current_file.token.token, "TEST", 4);
             strs.current_file.selected = marked;
             if (marked) ++nums.selected_count;
-            SWAP_IO(1, swap::op_write, ++n, s);
+            SWAP_IO(file_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
@@ -132,7 +132,7 @@ TEST_F(ChangeIcon, MarkedFilesGetTheIconAndTheNotesRuleDecidesTheNotes) {
     // The list stays as it was: marks, count, and the token read when it was built.
     EXPECT_EQ(nums.selected_count, 3);
     int16 s = 0;
-    SWAP_IO(1, swap::op_read, 1, s);
+    SWAP_IO(file_list, swap::op_read, 1, s);
     ASSERT_EQ(s, 0);
     EXPECT_TRUE(strs.current_file.selected);
     EXPECT_EQ(std::string(strs.current_file.token.token, 4), "TEST");

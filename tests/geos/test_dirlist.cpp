@@ -32,12 +32,12 @@ class DirList : public ::testing::Test {
     }
     void TearDown() override {
         int16 s;
-        for (int16 k = 1; k <= 4; ++k)
+        for (ListKind k : list_kinds)
             if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
     }
     void create_all() {
         int16 s;
-        for (int16 k = 1; k <= 4; ++k) {
+        for (ListKind k : list_kinds) {
             SWAP_IO(k, swap::op_create, 0, s);
             ASSERT_EQ(s, 0);
         }
@@ -47,8 +47,8 @@ class DirList : public ::testing::Test {
 std::vector<std::string> dir_records() {
     std::vector<std::string> out;
     int16 s;
-    for (int16 n = 1; n <= nums.swap_count[4]; ++n) {
-        SWAP_IO(4, swap::op_read, n, s);
+    for (int16 n = 1; n <= nums.swap_count[dir_entry_list]; ++n) {
+        SWAP_IO(dir_entry_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         out.push_back(strs.dir_entry_name.str() + (nums.dir_entry_flag ? "/" : ""));
     }

@@ -66,14 +66,14 @@ struct FileInfo : Env {
             strs.current_file.dos_date = (2026 - 1980) << 9 | 12 << 5 | 22;
             strs.current_file.dos_time = 10 << 11 | 30 << 5;
             if (e.selected) ++nums.selected_count;
-            SWAP_IO(1, swap::op_write, ++n, s);
+            SWAP_IO(file_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
     }
     bool selected(int16 n) {
         int16 s = 0;
-        SWAP_IO(1, swap::op_read, n, s);
+        SWAP_IO(file_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         return strs.current_file.selected;
     }
@@ -170,7 +170,7 @@ TEST_F(FileInfo, F5InTheFileListFollowsTheEntriesShown) {
         write_file(t / (std::string("WORK/") + name), full_header());
     list({{"C:\\WORK", "A.000", "A"}, {"C:\\WORK", "B.000", "B"}, {"C:\\WORK", "C.000", "C"}});
     int16 count = nums.file_count;
-    ASSERT_TRUE(returns([&] { SCRL_BOX(count, 1); }));
+    ASSERT_TRUE(returns([&] { SCRL_BOX(count, file_list); }));
     EXPECT_TRUE(mtest::script_ok());
     // Enter in the window marked entry 3; Enter in the box (cursor on 3) took the mark off.
     EXPECT_FALSE(selected(1));
@@ -254,10 +254,10 @@ TEST_F(FileInfo, F5InTheIconListShowsTheLastFileShown) {
     ASSERT_EQ(n, 2);
     strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, 1};
     int16 s = 0;
-    SWAP_IO(2, swap::op_write, 1, s);
+    SWAP_IO(icon_list, swap::op_write, 1, s);
     ASSERT_EQ(s, 0);
     nums.icon_count = 1;
     int16 count = 1;
-    ASSERT_TRUE(returns([&] { SCRL_BOX(count, 2); }));
+    ASSERT_TRUE(returns([&] { SCRL_BOX(count, icon_list); }));
     EXPECT_TRUE(mtest::script_ok());
 }

@@ -35,7 +35,7 @@ struct FileList : Env {
     }
     FileEntry record(int16 n) {
         int16 s = 0;
-        SWAP_IO(1, swap::op_read, n, s);
+        SWAP_IO(file_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         return strs.current_file;
     }
@@ -88,7 +88,7 @@ TEST_F(FileList, EmptyFolderAndLimit) {
     opt.file_list_built = false;
     ASSERT_TRUE(run(4));
     EXPECT_EQ(nums.file_count, 4);
-    EXPECT_EQ(nums.swap_count[1], 4);
+    EXPECT_EQ(nums.swap_count[file_list], 4);
 }
 
 TEST_F(FileList, FoldersModeTakesTheDescriptorsInFolderListOrder) {
@@ -164,7 +164,7 @@ TEST_F(FileList, SelectOptionsActOnceOrWaitForTheNextList) {
         strs.current_file = FileEntry{};
         strs.current_file.dos_name = "X.GEO";
         strs.current_file.selected = n == 7;
-        SWAP_IO(1, swap::op_write, n, s);
+        SWAP_IO(file_list, swap::op_write, n, s);
     }
     nums.file_count = 30;
     nums.selected_count = 1;
@@ -200,7 +200,7 @@ TEST_F(FileList, ASwapFileThatCannotBeWrittenIsReported) {
     folder("WORK", 3);
     go("\\WORK");
     int16 s = 0;
-    SWAP_IO(1, swap::op_delete, 0, s);
+    SWAP_IO(file_list, swap::op_delete, 0, s);
     ASSERT_TRUE(run(file_list_limit));
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.file_count, 0);

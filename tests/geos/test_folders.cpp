@@ -18,11 +18,11 @@ namespace {
 
 struct Folders : Env {
     // The folder list as FALLSUBS left it.
-    std::vector<std::string> folder_list() {
+    std::vector<std::string> folder_records() {
         std::vector<std::string> out;
         int16 s;
         for (int16 n = 1; n <= nums.folder_count; ++n) {
-            SWAP_IO(3, swap::op_read, n, s);
+            SWAP_IO(folder_list, swap::op_read, n, s);
             EXPECT_EQ(s, 0);
             out.push_back(strs.swap_folder.str());
         }
@@ -43,7 +43,7 @@ TEST_F(Folders, BreadthFirstInDirectoryOrderWithHiddenFolders) {
           "TREE/.hidden", "TREE/.hidden/H1"});
     write_file(t / "TREE/FILE.TXT", "not a folder");
     walk("\\TREE");
-    EXPECT_EQ(folder_list(),
+    EXPECT_EQ(folder_records(),
               (std::vector<std::string>{"\\TREE", "\\TREE\\A", "\\TREE\\B", "\\TREE\\HIDDEN~1",
                                         "\\TREE\\A\\A1", "\\TREE\\A\\A2", "\\TREE\\B\\B1",
                                         "\\TREE\\HIDDEN~1\\H1", "\\TREE\\B\\B1\\B11"}));
@@ -53,15 +53,15 @@ TEST_F(Folders, BreadthFirstInDirectoryOrderWithHiddenFolders) {
 TEST_F(Folders, StartFolderForms) {
     dirs({"ONE", "TWO", "TWO/LEAF"});
     walk("\\");
-    EXPECT_EQ(folder_list(),
+    EXPECT_EQ(folder_records(),
               (std::vector<std::string>{"\\", "\\ONE", "\\PROG", "\\TWO", "\\TWO\\LEAF"}));
     walk("C:\\");
-    EXPECT_EQ(folder_list(), (std::vector<std::string>{"C:\\", "C:\\ONE", "C:\\PROG", "C:\\TWO",
+    EXPECT_EQ(folder_records(), (std::vector<std::string>{"C:\\", "C:\\ONE", "C:\\PROG", "C:\\TWO",
                                                        "C:\\TWO\\LEAF"}));
     walk("\\TWO\\LEAF\\");
-    EXPECT_EQ(folder_list(), (std::vector<std::string>{"\\TWO\\LEAF\\"}));
+    EXPECT_EQ(folder_records(), (std::vector<std::string>{"\\TWO\\LEAF\\"}));
     walk("\\NOSUCH");
-    EXPECT_EQ(folder_list(), (std::vector<std::string>{"\\NOSUCH"}));
+    EXPECT_EQ(folder_records(), (std::vector<std::string>{"\\NOSUCH"}));
 }
 
 TEST_F(Folders, TheLimitEndsTheWalkOnATreeOf2000Folders) {
@@ -79,8 +79,8 @@ TEST_F(Folders, TheLimitEndsTheWalkOnATreeOf2000Folders) {
     }
     walk("\\TREE");
     ASSERT_EQ(nums.folder_count, 1024);
-    EXPECT_EQ(nums.swap_count[3], 1024); // no record written beyond the limit
-    const std::vector<std::string> list = folder_list();
+    EXPECT_EQ(nums.swap_count[folder_list], 1024); // no record written beyond the limit
+    const std::vector<std::string> list = folder_records();
     EXPECT_EQ(list[1], "\\TREE\\D00");
     EXPECT_EQ(list[20], "\\TREE\\D19");
     EXPECT_EQ(list[21], "\\TREE\\D00\\S00");
@@ -117,7 +117,7 @@ TEST_F(Folders, AFolderWithMoreSubfoldersThanTheArrayIsFetchedInPieces) {
     plat::options.fail_alloc = 1;
     walk("\\BIG");
     plat::options.fail_alloc = 0;
-    const std::vector<std::string> list = folder_list();
+    const std::vector<std::string> list = folder_records();
     ASSERT_EQ(list.size(), 301u);
     EXPECT_EQ(list[128], "\\BIG\\F127");
     EXPECT_EQ(list[300], "\\BIG\\F299");
@@ -134,7 +134,7 @@ TEST_F(Folders, APathLongerThanAFolderRecordIsLeftOut) {
     }
     make_dir(t / "L/SHORT");
     walk("\\L");
-    const std::vector<std::string> list = folder_list();
+    const std::vector<std::string> list = folder_records();
     ASSERT_EQ(list.size(), 12u); // \L, its two subfolders, 9 deeper levels up to 92 characters
     EXPECT_EQ(list.back().size(), 92u);
     for (const std::string& p : list) EXPECT_LE(p.size(), folder_record_length);
@@ -151,7 +151,7 @@ TEST_F(Folders, ASwapFileErrorEndsTheWalkWithAMessage) {
     setup(ok_box_script({{15, "FALLSUBS: Error  -300 in SwapFile"}}));
     dirs({"A", "A/B"});
     int16 s;
-    SWAP_IO(3, swap::op_delete, 0, s);
+    SWAP_IO(folder_list, swap::op_delete, 0, s);
     walk("\\A");
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.folder_count, -1);

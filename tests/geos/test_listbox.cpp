@@ -34,7 +34,7 @@ struct ListBox : Env {
         for (const Dir& d : entries) {
             strs.dir_entry_name = d.name;
             nums.dir_entry_flag = static_cast<int16>(d.flag);
-            SWAP_IO(4, swap::op_write, ++n, s);
+            SWAP_IO(dir_entry_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
     }
@@ -54,7 +54,7 @@ struct ListBox : Env {
         int16 s = 0, n = 0;
         for (const IconId& icon : list) {
             strs.current_icon = icon;
-            SWAP_IO(2, swap::op_write, ++n, s);
+            SWAP_IO(icon_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = n;
@@ -66,25 +66,25 @@ struct ListBox : Env {
             strs.current_file.folder = folder;
             strs.current_file.dos_name = "FILE.000";
             strs.current_file.long_name = long_name;
-            SWAP_IO(1, swap::op_write, ++n, s);
+            SWAP_IO(file_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
     }
     bool selected(int16 n) {
         int16 s = 0;
-        SWAP_IO(1, swap::op_read, n, s);
+        SWAP_IO(file_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         return strs.current_file.selected;
     }
 
     // Runs the box; -100 when it was still open at the end of the script.
-    int16 box(int16 kind, int16 count) {
+    int16 box(ListKind kind, int16 count) {
         int16 c = count;
         if (!returns([&] { SCRL_BOX(c, kind); })) return -100;
         return c;
     }
-    int16 dir_box() { return box(4, nums.swap_count[4]); }
+    int16 dir_box() { return box(dir_entry_list, nums.swap_count[dir_entry_list]); }
 };
 
 std::string keys(const std::string& names) {
@@ -225,7 +225,7 @@ TEST_F(ListBox, SearchInputWithoutMemoryReportsIt) {
     dir_entries({{"ALPHA", 1}, {"ABC.000", 0}});
     plat::options.fail_alloc = 1; // the save buffer of the input box
     int16 entry = 1;
-    ASSERT_TRUE(returns([&] { SEA_INPT(4, true, false, entry); }));
+    ASSERT_TRUE(returns([&] { SEA_INPT(dir_entry_list, true, false, entry); }));
     EXPECT_EQ(entry, -1);
     EXPECT_TRUE(mtest::script_ok());
 }
@@ -248,7 +248,7 @@ TEST_F(ListBox, FindTextPassesAndPositions) {
     for (const auto& c : cases) {
         int16 entry = c.from;
         const int bells = plat::rt::bell_count();
-        FINDTEXT(2, c.column, c.text, entry);
+        FINDTEXT(icon_list, c.column, c.text, entry);
         EXPECT_EQ(entry, c.found) << c.text << " from " << c.from;
         EXPECT_EQ(plat::rt::bell_count() - bells, c.found < 0 ? 1 : 0) << c.text;
     }
@@ -256,19 +256,19 @@ TEST_F(ListBox, FindTextPassesAndPositions) {
     // Directory names: the whole 12 characters are searched.
     dir_entries({{"FOO", 1}, {"ABCDEFGH.XYZ", 0}});
     int16 entry = 0;
-    FINDTEXT(4, -1, "XYZ", entry);
+    FINDTEXT(dir_entry_list, -1, "XYZ", entry);
     EXPECT_EQ(entry, 2);
 
     // File list: folder, backslash and long name.
     files({{"C:\\GEOWORKS", "Writer Doc"}, {"C:\\GEOS\\DOCS", "Letter"}});
     entry = 0;
-    FINDTEXT(1, -1, "S\\Let", entry);
+    FINDTEXT(file_list, -1, "S\\Let", entry);
     EXPECT_EQ(entry, 2);
     entry = 2;
-    FINDTEXT(1, 1, "C:\\GEOW", entry);
+    FINDTEXT(file_list, 1, "C:\\GEOW", entry);
     EXPECT_EQ(entry, 1);
     entry = 1;
-    FINDTEXT(1, -1, "Doc", entry); // case counts: "DOCS" is not "Doc"
+    FINDTEXT(file_list, -1, "Doc", entry); // case counts: "DOCS" is not "Doc"
     EXPECT_EQ(entry, 1);
 }
 
@@ -278,7 +278,7 @@ TEST_F(ListBox, FileListMarks) {
     start("key Enter\nkey Enter\nkey Enter\nkey Enter\n"
           "click 7 10\nkey Enter\nkey Esc\n");
     files({{"C:\\A", "One"}, {"C:\\A", "Two"}, {"C:\\A", "Three"}});
-    EXPECT_EQ(box(1, nums.file_count), 3);
+    EXPECT_EQ(box(file_list, nums.file_count), 3);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_FALSE(selected(1));
     EXPECT_TRUE(selected(2));
@@ -289,7 +289,7 @@ TEST_F(ListBox, FileListMarks) {
 TEST_F(ListBox, FileListEntryText) {
     start("expect 5 C:\\GEOWORKS\\DOCUMENT\\\"Writer Doc\"\nkey Esc\n");
     files({{"C:\\GEOWORKS\\DOCUMENT", "Writer Doc"}});
-    EXPECT_EQ(box(1, 1), 1);
+    EXPECT_EQ(box(file_list, 1), 1);
     EXPECT_TRUE(mtest::script_ok());
 }
 
@@ -299,7 +299,7 @@ TEST_F(ListBox, IconListChoice) {
           "key Right\nkey Right\nkey Enter\nkey Esc\n");
     icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
     nums.selected_icon_index = -1;
-    box(2, nums.icon_count);
+    box(icon_list, nums.icon_count);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.selected_icon_index, 3);
     EXPECT_EQ(std::string(strs.selected_icon.token, 4), "WXYZ");
@@ -309,7 +309,7 @@ TEST_F(ListBox, IconListChoice) {
     start("key Enter\nkey Enter\nkey Right\nkey Enter\nkey Esc\n");
     icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
     nums.selected_icon_index = -1;
-    box(2, nums.icon_count);
+    box(icon_list, nums.icon_count);
     EXPECT_EQ(nums.selected_icon_index, 2);
 }
 
@@ -359,7 +359,7 @@ TEST_F(ListBox, HelpPageTwo) {
 
 TEST_F(ListBox, EmptyListTakesOnlyTheKeysThatLeave) {
     start("expect 3 Change Path     0 found\nkey Enter\nkey Down\ntype a\nkey F8\nkey Esc\n");
-    EXPECT_EQ(box(4, 0), -1);
+    EXPECT_EQ(box(dir_entry_list, 0), -1);
     EXPECT_TRUE(mtest::script_ok());
 }
 // The screen while the box is open (the script ends with the box still waiting).
@@ -367,11 +367,11 @@ TEST_F(ListBox, ButtonsTitleAndColours) {
     start("move 20 20\n");
     files({{"C:\\A", "One"}, {"C:\\A", "Two"}, {"C:\\A", "Three"}});
     int16 s = 0;
-    SWAP_IO(1, swap::op_read, 2, s);
+    SWAP_IO(file_list, swap::op_read, 2, s);
     strs.current_file.selected = true;
-    SWAP_IO(1, swap::op_write, 2, s);
+    SWAP_IO(file_list, swap::op_write, 2, s);
     nums.chosen_menu = 2;
-    EXPECT_EQ(box(1, 3), -100);
+    EXPECT_EQ(box(file_list, 3), -100);
     EXPECT_EQ(mtest::text_at(3, 25, 30), "Select Folders/Files     3 fou");
     EXPECT_TRUE(mtest::reads(4, 3, "FILE INFO", scr.text_foreground_color));
     EXPECT_TRUE(mtest::reads(4, 72, "SEARCH", scr.text_foreground_color));
@@ -391,6 +391,6 @@ TEST_F(ListBox, ButtonsTitleAndColours) {
     // One icon: no SEARCH button.
     start("move 20 20\n");
     icons({icon("ABCD", 7)});
-    EXPECT_EQ(box(2, 1), -100);
+    EXPECT_EQ(box(icon_list, 1), -100);
     EXPECT_EQ(mtest::text_at(4, 70, 8), "        ");
 }

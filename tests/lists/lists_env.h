@@ -47,7 +47,7 @@ struct Env : ::testing::Test {
         strs.current_drive = "C:";
         strs.current_dir = "\\";
         int16 s;
-        for (int16 k = 1; k <= 4; ++k) {
+        for (ListKind k : list_kinds) {
             SWAP_IO(k, swap::op_create, 0, s);
             ASSERT_EQ(s, 0);
         }
@@ -59,7 +59,7 @@ struct Env : ::testing::Test {
     }
     void close_files() {
         int16 s;
-        for (int16 k = 1; k <= 4; ++k)
+        for (ListKind k : list_kinds)
             if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
         HLPCLOSE();
     }

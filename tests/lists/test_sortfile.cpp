@@ -30,7 +30,7 @@ struct Sort : Env {
         int16 s = 0, n = 0;
         for (const IconId& i : list) {
             strs.current_icon = i;
-            SWAP_IO(2, swap::op_write, ++n, s);
+            SWAP_IO(icon_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = n;
@@ -39,7 +39,7 @@ struct Sort : Env {
         std::vector<std::string> out;
         int16 s = 0;
         for (int16 i = first; i <= last; ++i) {
-            SWAP_IO(2, swap::op_read, i, s);
+            SWAP_IO(icon_list, swap::op_read, i, s);
             EXPECT_EQ(s, 0);
             out.push_back(text(strs.current_icon));
         }
@@ -61,7 +61,7 @@ struct Sort : Env {
             strs.current_file.long_name = f.long_name;
             strs.current_file.dos_date = f.date;
             strs.current_file.token = icon(f.token, f.manufacturer);
-            SWAP_IO(1, swap::op_write, ++n, s);
+            SWAP_IO(file_list, swap::op_write, ++n, s);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
@@ -70,7 +70,7 @@ struct Sort : Env {
         std::vector<std::string> out;
         int16 s = 0;
         for (int16 i = 1; i <= nums.file_count; ++i) {
-            SWAP_IO(1, swap::op_read, i, s);
+            SWAP_IO(file_list, swap::op_read, i, s);
             EXPECT_EQ(s, 0);
             out.push_back(strs.current_file.dos_name.str());
         }
@@ -104,12 +104,12 @@ TEST_F(Sort, IconListKeys) {
         opt.sort_icons_by_name = c.by_name;
         opt.sort_icons_by_id = c.by_id;
         int16 s = 1;
-        SORTFILE(2, s);
+        SORTFILE(icon_list, s);
         EXPECT_EQ(s, 0);
         EXPECT_TRUE(opt.icons_sorted);
         EXPECT_EQ(icon_records(1, 6), c.expected) << c.by_name << c.by_id;
         // The old order stays behind the list.
-        EXPECT_EQ(nums.swap_count[2], 12);
+        EXPECT_EQ(nums.swap_count[icon_list], 12);
         EXPECT_EQ(icon_records(7, 7), V{"abcd,1"});
         EXPECT_EQ(icon_records(12, 12), V{"\xE1xyz,2"});
     }
@@ -118,18 +118,18 @@ TEST_F(Sort, IconListKeys) {
 TEST_F(Sort, NothingToDo) {
     icons({icon("B", 0), icon("A", 0)});
     int16 s = 1;
-    SORTFILE(2, s);
+    SORTFILE(icon_list, s);
     EXPECT_EQ(s, 0);
     EXPECT_FALSE(opt.icons_sorted);
     EXPECT_EQ(icon_records(1, 2), (V{"B___,0", "A___,0"}));
     files({{"B", "", 0, "", 0}});
-    SORTFILE(1, s);
+    SORTFILE(file_list, s);
     EXPECT_EQ(s, 0);
     EXPECT_FALSE(opt.file_list_sorted);
     // An empty icon list counts as sorted.
     nums.icon_count = 0;
     opt.sort_icons_by_id = true;
-    SORTFILE(2, s);
+    SORTFILE(icon_list, s);
     EXPECT_EQ(s, 0);
     EXPECT_TRUE(opt.icons_sorted);
 }
@@ -157,7 +157,7 @@ TEST_F(Sort, FileListKeys) {
         files(list);
         *c.option = true;
         int16 s = 1;
-        SORTFILE(1, s);
+        SORTFILE(file_list, s);
         EXPECT_EQ(s, 0);
         EXPECT_TRUE(opt.file_list_sorted);
         EXPECT_EQ(dos_names(), c.expected);
@@ -171,11 +171,11 @@ TEST_F(Sort, EscLeavesTheListAsItWas) {
     icons(list);
     opt.sort_icons_by_id = true;
     int16 s = 0;
-    ASSERT_TRUE(returns([&] { SORTFILE(2, s); }));
+    ASSERT_TRUE(returns([&] { SORTFILE(icon_list, s); }));
     EXPECT_EQ(s, status::cancelled);
     EXPECT_FALSE(opt.icons_sorted);
     EXPECT_EQ(icon_records(1, 2), (V{"ICON,3000", "ICON,2999"}));
-    EXPECT_EQ(nums.swap_count[2], 3000);
+    EXPECT_EQ(nums.swap_count[icon_list], 3000);
 }
 
 TEST_F(Sort, ThirtyThousandFilesQuickly) {
@@ -188,13 +188,13 @@ TEST_F(Sort, ThirtyThousandFilesQuickly) {
         std::snprintf(name, sizeof name, "F%05d.GEO", (i * 7919) % n);
         strs.current_file = FileEntry{};
         strs.current_file.dos_name = name;
-        SWAP_IO(1, swap::op_write, static_cast<int16>(i), s);
+        SWAP_IO(file_list, swap::op_write, static_cast<int16>(i), s);
         ASSERT_EQ(s, 0);
     }
     nums.file_count = n;
     opt.sort_by_dos_name = true;
     const auto start = std::chrono::steady_clock::now();
-    SORTFILE(1, s);
+    SORTFILE(file_list, s);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s, 0);
@@ -205,7 +205,7 @@ TEST_F(Sort, ThirtyThousandFilesQuickly) {
         std::snprintf(name, sizeof name, "F%05d.GEO", i);
         ASSERT_EQ(names[static_cast<std::size_t>(i)], name);
     }
-    EXPECT_EQ(nums.swap_count[1], n);
+    EXPECT_EQ(nums.swap_count[file_list], n);
 }
 
 TEST_F(Sort, ARecordThatCannotBeReadStopsTheSortBeforeAnythingIsWritten) {
@@ -215,9 +215,9 @@ TEST_F(Sort, ARecordThatCannotBeReadStopsTheSortBeforeAnythingIsWritten) {
     nums.icon_count = 4;
     opt.sort_icons_by_name = true;
     int16 s = 0;
-    SORTFILE(2, s);
+    SORTFILE(icon_list, s);
     EXPECT_EQ(s, swap::read_above);
     EXPECT_FALSE(opt.icons_sorted);
-    EXPECT_EQ(nums.swap_count[2], 3);
+    EXPECT_EQ(nums.swap_count[icon_list], 3);
     EXPECT_EQ(icon_records(1, 3), (V{"C___,0", "B___,0", "A___,0"}));
 }

@@ -30,13 +30,13 @@ class Swap : public ::testing::Test {
     }
     void TearDown() override {
         int16 s;
-        for (int16 k = 1; k <= 4; ++k)
+        for (ListKind k : list_kinds)
             if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
     }
     std::string swap_host(int k) { return t / ("PROG/GLYPH4_" + std::to_string(k) + ".SWP"); }
     void create_all() {
         int16 s;
-        for (int16 k = 1; k <= 4; ++k) {
+        for (ListKind k : list_kinds) {
             SWAP_IO(k, swap::op_create, 0, s);
             ASSERT_EQ(s, 0);
         }
@@ -59,15 +59,15 @@ TEST_F(Swap, CreateAndDeleteFilesInTheProgramFolder) {
     }
     EXPECT_EQ(read_file(swap_host(2)), ""); // created empty
     int16 s;
-    SWAP_IO(2, swap::op_create, 0, s);
+    SWAP_IO(icon_list, swap::op_create, 0, s);
     EXPECT_EQ(s, swap::create_open);
-    for (int16 k = 1; k <= 4; ++k) {
+    for (ListKind k : list_kinds) {
         SWAP_IO(k, swap::op_delete, 0, s);
         EXPECT_EQ(s, 0);
         EXPECT_FALSE(exists(swap_host(k)));
         EXPECT_FALSE(opt.swap_open[k]);
     }
-    SWAP_IO(1, swap::op_delete, 0, s);
+    SWAP_IO(file_list, swap::op_delete, 0, s);
     EXPECT_EQ(s, swap::delete_closed);
 }
 
@@ -75,7 +75,7 @@ TEST_F(Swap, ProgramFolderWithoutBackslash) {
     mtext.program_dir = "C:\\PROG";
     scr.program_dir_length = 7;
     int16 s;
-    SWAP_IO(3, swap::op_create, 0, s);
+    SWAP_IO(folder_list, swap::op_create, 0, s);
     EXPECT_EQ(s, 0);
     EXPECT_TRUE(exists(swap_host(3)));
 }
@@ -83,21 +83,21 @@ TEST_F(Swap, ProgramFolderWithoutBackslash) {
 TEST_F(Swap, RefusedRequests) {
     int16 s;
     for (int16 op : {swap::op_create, swap::op_read, swap::op_write, swap::op_delete}) {
-        SWAP_IO(5, op, 1, s);
+        SWAP_IO(static_cast<ListKind>(5), op, 1, s);
         EXPECT_EQ(s, swap::bad_kind);
-        SWAP_IO(0, op, 1, s);
+        SWAP_IO(static_cast<ListKind>(0), op, 1, s);
         EXPECT_EQ(s, swap::bad_kind);
     }
-    SWAP_IO(1, swap::op_read, 1, s);
+    SWAP_IO(file_list, swap::op_read, 1, s);
     EXPECT_EQ(s, swap::read_closed);
-    SWAP_IO(1, swap::op_write, 1, s);
+    SWAP_IO(file_list, swap::op_write, 1, s);
     EXPECT_EQ(s, swap::write_closed);
     create_all();
-    SWAP_IO(1, swap::op_read, 0, s);
+    SWAP_IO(file_list, swap::op_read, 0, s);
     EXPECT_EQ(s, swap::read_below);
-    SWAP_IO(1, swap::op_write, 0, s);
+    SWAP_IO(file_list, swap::op_write, 0, s);
     EXPECT_EQ(s, swap::write_below);
-    SWAP_IO(1, swap::op_read, 1, s);
+    SWAP_IO(file_list, swap::op_read, 1, s);
     EXPECT_EQ(s, swap::read_above);
 }
 
@@ -105,40 +105,40 @@ TEST_F(Swap, WriteBeyondTheCountAndReadTheGap) {
     create_all();
     int16 s;
     strs.current_icon = IconId{{'A', 'B', 'C', 'D'}, -2};
-    SWAP_IO(2, swap::op_write, 5, s);
+    SWAP_IO(icon_list, swap::op_write, 5, s);
     EXPECT_EQ(s, 0);
-    EXPECT_EQ(nums.swap_count[2], 5);
-    SWAP_IO(2, swap::op_read, 3, s);
+    EXPECT_EQ(nums.swap_count[icon_list], 5);
+    SWAP_IO(icon_list, swap::op_read, 3, s);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(std::memcmp(strs.current_icon.token, "\0\0\0\0", 4), 0);
     EXPECT_EQ(strs.current_icon.manufacturer, 0);
-    SWAP_IO(2, swap::op_read, 5, s);
+    SWAP_IO(icon_list, swap::op_read, 5, s);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(std::memcmp(strs.current_icon.token, "ABCD", 4), 0);
     EXPECT_EQ(strs.current_icon.manufacturer, -2);
     // A refused read leaves the fields unchanged.
     strs.current_icon = IconId{{'W', 'X', 'Y', 'Z'}, 9};
-    SWAP_IO(2, swap::op_read, 6, s);
+    SWAP_IO(icon_list, swap::op_read, 6, s);
     EXPECT_EQ(s, swap::read_above);
     EXPECT_EQ(std::memcmp(strs.current_icon.token, "WXYZ", 4), 0);
     EXPECT_EQ(read_file(swap_host(2)).size(), 30u);
     // Writing a lower record keeps the count.
-    SWAP_IO(2, swap::op_write, 2, s);
-    EXPECT_EQ(nums.swap_count[2], 5);
+    SWAP_IO(icon_list, swap::op_write, 2, s);
+    EXPECT_EQ(nums.swap_count[icon_list], 5);
 }
 
 TEST_F(Swap, EndOfFileFillsTheFieldsFromTheLastRecord) {
     create_all();
     int16 s;
     strs.swap_folder = "\\FIRST";
-    SWAP_IO(3, swap::op_write, 1, s);
+    SWAP_IO(folder_list, swap::op_write, 1, s);
     strs.swap_folder = "\\SECOND";
-    SWAP_IO(3, swap::op_write, 2, s);
-    SWAP_IO(3, swap::op_read, 1, s);
+    SWAP_IO(folder_list, swap::op_write, 2, s);
+    SWAP_IO(folder_list, swap::op_read, 1, s);
     ASSERT_EQ(s, 0);
     ASSERT_EQ(::truncate(swap_host(3).c_str(), 96 + 50), 0); // record 2 only partly present
     strs.swap_folder = "\\OTHER";
-    SWAP_IO(3, swap::op_read, 2, s);
+    SWAP_IO(folder_list, swap::op_read, 2, s);
     EXPECT_EQ(s, -1);
     EXPECT_EQ(strs.swap_folder.str(), "\\FIRST");
 }
@@ -148,9 +148,9 @@ TEST_F(Swap, FolderPathsKeep96Characters) {
     std::string path = "\\" + std::string(99, 'P'); // 100 characters
     strs.swap_folder = path;
     int16 s;
-    SWAP_IO(3, swap::op_write, 1, s);
+    SWAP_IO(folder_list, swap::op_write, 1, s);
     strs.swap_folder = "\\X";
-    SWAP_IO(3, swap::op_read, 1, s);
+    SWAP_IO(folder_list, swap::op_read, 1, s);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(strs.swap_folder.str(), path.substr(0, 96));
     EXPECT_EQ(strs.swap_folder.view().substr(96), std::string(32, ' '));
@@ -171,7 +171,7 @@ TEST_F(Swap, FileEntryRecordLayout) {
     e.token.manufacturer = 0x0102;
     e.selected = true;
     int16 s;
-    SWAP_IO(1, swap::op_write, 2, s);
+    SWAP_IO(file_list, swap::op_write, 2, s);
     ASSERT_EQ(s, 0);
     std::string raw = read_file(swap_host(1));
     ASSERT_EQ(raw.size(), 2u * 189);
@@ -188,7 +188,7 @@ TEST_F(Swap, FileEntryRecordLayout) {
     EXPECT_EQ(r[188], '\x01');
     FileEntry saved = e;
     e = FileEntry{};
-    SWAP_IO(1, swap::op_read, 2, s);
+    SWAP_IO(file_list, swap::op_read, 2, s);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(e.folder.view(), saved.folder.view());
     EXPECT_EQ(e.dos_name.view(), saved.dos_name.view());

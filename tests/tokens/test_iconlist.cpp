@@ -23,14 +23,14 @@ struct IconList : Env {
         int16 s = 0;
         for (int i = 1; i <= count; ++i) {
             strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)};
-            SWAP_IO(2, swap::op_write, static_cast<int16>(i), s);
+            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(i), s);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(count);
     }
     int16 manufacturer(int16 n) {
         int16 s = 0;
-        SWAP_IO(2, swap::op_read, n, s);
+        SWAP_IO(icon_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         return strs.current_icon.manufacturer;
     }
@@ -57,7 +57,7 @@ TEST_F(IconList, AnOrderedListIsShownAtOnce) {
     opt.sort_icons_by_id = true;
     opt.icons_sorted = true;
     ASSERT_TRUE(returns([] { SEL_ICON(); }));
-    EXPECT_EQ(nums.swap_count[2], 3);
+    EXPECT_EQ(nums.swap_count[icon_list], 3);
     EXPECT_EQ(manufacturer(1), 3);
     EXPECT_EQ(nums.selected_icon_index, 1);
     EXPECT_EQ(strs.selected_icon.manufacturer, 3);

@@ -35,7 +35,7 @@ struct IconListText : genv::Env {
         int16 s = 0;
         for (std::size_t k = 0; k < icons.size(); ++k) {
             strs.current_icon = icons[k];
-            SWAP_IO(2, swap::op_write, static_cast<int16>(k + 1), s);
+            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 1), s);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(icons.size());
@@ -44,7 +44,7 @@ struct IconListText : genv::Env {
         std::vector<IconId> out;
         int16 s = 0;
         for (int16 k = 1; k <= nums.icon_count; ++k) {
-            SWAP_IO(2, swap::op_read, k, s);
+            SWAP_IO(icon_list, swap::op_read, k, s);
             EXPECT_EQ(s, 0);
             out.push_back(strs.current_icon);
         }
@@ -213,7 +213,7 @@ TEST_F(IconListText, ADumpReadsBackAsTheSameSortedList) {
     EXPECT_EQ(texts(list()), texts(expected));
     EXPECT_TRUE(opt.icons_sorted);
     EXPECT_EQ(nums.selected_icon_index, 10);
-    EXPECT_EQ(nums.swap_count[2], 10);
+    EXPECT_EQ(nums.swap_count[icon_list], 10);
 }
 
 TEST_F(IconListText, TheQuestionNamesTheDateAndNoKeepsTheList) {

@@ -65,11 +65,11 @@ struct Pictures : Env {
     void icons(const std::vector<IconId>& list) {
         int16 s;
         strs.current_icon = icon("", 0);
-        SWAP_IO(2, swap::op_write, 1, s);
+        SWAP_IO(icon_list, swap::op_write, 1, s);
         ASSERT_EQ(s, 0);
         for (std::size_t k = 0; k < list.size(); ++k) {
             strs.current_icon = list[k];
-            SWAP_IO(2, swap::op_write, static_cast<int16>(k + 2), s);
+            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 2), s);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(list.size() + 1);
@@ -391,7 +391,7 @@ TEST_F(Parameters, GermanTexts) {
     write_file(t / (stem + "01"), "in the way");
     int16 s;
     strs.current_icon = icon("ABCD", 1);
-    for (int16 k = 1; k <= 3; ++k) SWAP_IO(2, swap::op_write, k, s);
+    for (int16 k = 1; k <= 3; ++k) SWAP_IO(icon_list, swap::op_write, k, s);
     nums.icon_count = 3;
     nums.icons_per_folder = 64;
     ASSERT_TRUE(returns([] { ICON_PIX(); }));

@@ -67,7 +67,7 @@ struct Rename : genv::Env {
         int16 s = 0;
         for (std::size_t k = 0; k < icons.size(); ++k) {
             strs.current_icon = icons[k];
-            SWAP_IO(2, swap::op_write, static_cast<int16>(k + 1), s);
+            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 1), s);
         }
         nums.icon_count = static_cast<int16>(icons.size());
         nums.selected_icon_index = selected;
@@ -86,7 +86,7 @@ struct Rename : genv::Env {
         std::vector<std::string> out;
         int16 s = 0;
         for (int16 k = 1; k <= nums.icon_count; ++k) {
-            SWAP_IO(2, swap::op_read, k, s);
+            SWAP_IO(icon_list, swap::op_read, k, s);
             out.push_back(std::string(strs.current_icon.token, 4) + "," +
                           std::to_string(strs.current_icon.manufacturer));
         }

@@ -73,7 +73,7 @@ std::vector<std::string> icons() {
     std::vector<std::string> out;
     for (int16 n = 1; n <= nums.icon_count; ++n) {
         int16 s = 0;
-        SWAP_IO(2, swap::op_read, n, s);
+        SWAP_IO(icon_list, swap::op_read, n, s);
         EXPECT_EQ(s, 0);
         std::string t(strs.current_icon.token, 4);
         for (char& c : t)
@@ -278,11 +278,11 @@ TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
     start(box_script(15, "TDB_OPS: Error  -300 in SWAPFILE!"));
     local(Db(1024).slot(1, "ABCD", 1).slot(2, "EFGH", 2));
     int16 s = 0;
-    SWAP_IO(2, swap::op_delete, 0, s);
+    SWAP_IO(icon_list, swap::op_delete, 0, s);
     EXPECT_EQ(read(), 0);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.icon_count, 1);
-    SWAP_IO(2, swap::op_create, 0, s);
+    SWAP_IO(icon_list, swap::op_create, 0, s);
 }
 
 TEST_F(ReadTdb, AReadOnlyDatabaseIsRead) {

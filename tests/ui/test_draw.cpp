@@ -528,3 +528,18 @@ TEST_F(Draw, TextModeReturnsToTheStartUpMode) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------- TEXT3D
+TEST_F(Draw, EmbossedTextShowsFaceShadowAndTheirOverlap) {
+    TEXT3D(10, 10, scr.bottom_right_line_color, scr.top_left_line_color, 0, 0, "HHHH   ");
+    int seen[16] = {};
+    const uint8_t* px = plat::fb::pixels();
+    for (int y = 9 * 16; y < 11 * 16; ++y)
+        for (int x = 9 * 8; x < 15 * 8; ++x) ++seen[px[y * 640 + x]];
+    EXPECT_GT(seen[13], 0) << "face";
+    EXPECT_GT(seen[14], 0) << "shadow";
+    EXPECT_GT(seen[15], 0) << "overlap, 13 OR 14";
+    // Only the trimmed text is drawn: nothing beyond column 14 (the shadow's extra column).
+    for (int y = 9 * 16; y < 10 * 16; ++y)
+        for (int x = 15 * 8; x < 20 * 8; ++x) EXPECT_EQ(px[y * 640 + x], 8);
+}

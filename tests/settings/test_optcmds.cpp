@@ -1,5 +1,5 @@
-// The option dialog and the option commands, driven by keys.
-#include "settings/optdlg.h"
+// The option commands, driven by keys.
+#include "settings/optcmds.h"
 
 #include "fixture.h"
 
@@ -7,14 +7,8 @@ namespace {
 
 using namespace fixture;
 
-class OptionDialog : public ProgramState {
+class OptionCommands : public ProgramState {
   protected:
-    std::string_view texts[5] = {"First choice", "Second choice", "Third choice", "Fourth choice",
-                                 "Fifth choice"};
-    // A key that must still be waiting when the dialog has returned.
-    static void sentinel() { key('x'); }
-    static int pending() { return plat::rt::key_bytes_pending(); }
-
     // The open pull-down of a menu item (the dialogs place themselves below it).
     void open_item(int m, int item) {
         menu.current_menu = static_cast<int8_t>(m);
@@ -23,86 +17,7 @@ class OptionDialog : public ProgramState {
     }
 };
 
-TEST_F(OptionDialog, RadioClosesAfterAChangedChoiceOnly) {
-    uint8 flags[3] = {0, 1, 0};
-    // Enter on the choice already set changes nothing and the dialog stays; Down and Enter pick
-    // the third choice, and the dialog closes at once (the sentinel is left).
-    enter();
-    down();
-    enter();
-    sentinel();
-    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, flags);
-    EXPECT_EQ(flags[0], 0);
-    EXPECT_EQ(flags[1], 0);
-    EXPECT_EQ(flags[2], 1);
-    EXPECT_EQ(pending(), 1);
-    // The dialog is erased: its rows are empty again.
-    for (int row = 8; row <= 12; ++row) EXPECT_EQ(screen_row(row), std::string(80, ' '));
-}
-
-TEST_F(OptionDialog, LeavingWithoutAChoiceKeepsTheFlags) {
-    for (int leave_key : {27, 3}) {
-        uint8 flags[3] = {1, 0, 0};
-        down();
-        key(leave_key);
-        sentinel();
-        OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, flags);
-        EXPECT_EQ(flags[0], 1);
-        EXPECT_EQ(flags[1] + flags[2], 0);
-        EXPECT_EQ(pending(), 1);
-        plat::rt::keyboard_reset();
-    }
-}
-
-TEST_F(OptionDialog, UpAndDownWrapAround) {
-    // Check boxes start on choice 1: Up goes to the last choice, Down from there back to 1.
-    uint8 flags[5] = {0, 0, 0, 0, 0};
-    up();
-    enter(); // toggles 5
-    down();
-    enter(); // toggles 1
-    down();
-    enter(); // toggles 2
-    esc();
-    OPTDLG(optdlg_checkbox, 8, "Title", scr.message_color, 5, texts, flags);
-    EXPECT_EQ(flags[0], 1);
-    EXPECT_EQ(flags[1], 1);
-    EXPECT_EQ(flags[2], 0);
-    EXPECT_EQ(flags[3], 0);
-    EXPECT_EQ(flags[4], 1);
-}
-
-TEST_F(OptionDialog, RadioStartsOnTheChoiceCurrentAtTheLastCall) {
-    uint8 flags[5] = {1, 0, 0, 0, 0};
-    down();
-    down();
-    down();
-    esc(); // leaves on choice 4
-    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 5, texts, flags);
-    flags[0] = 0;
-    enter();
-    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 5, texts, flags);
-    EXPECT_EQ(flags[3], 1);
-    // With only three choices that position lies outside: the dialog starts on 1.
-    uint8 few[3] = {0, 0, 0};
-    enter();
-    OPTDLG(optdlg_radio, 8, "Title", scr.message_color, 3, texts, few);
-    EXPECT_EQ(few[0], 1);
-}
-
-TEST_F(OptionDialog, AClickOnAChoiceTakesIt) {
-    uint8 flags[3] = {1, 0, 0};
-    // Choice i sits on row top + 1 + i; the box is centred (width 26: columns 27..53).
-    const int top = 8, row = top + 1 + 2;
-    plat::input_mouse_move(30 * 8 + 4, (row - 1) * 16 + 8);
-    plat::input_mouse_button(plat::mouse_left, true);
-    plat::input_mouse_button(plat::mouse_left, false);
-    OPTDLG(optdlg_radio, top, "Title", scr.message_color, 3, texts, flags);
-    EXPECT_EQ(flags[0], 0);
-    EXPECT_EQ(flags[1], 1);
-}
-
-TEST_F(OptionDialog, TokenDatabaseBoxToggledTwiceIsNoChange) {
+TEST_F(OptionCommands, TokenDatabaseBoxToggledTwiceIsNoChange) {
     open_item(4, 4);
     opt.iconlist_at_start_saved = true;
     opt.sort_icons_by_name_saved = true;
@@ -131,7 +46,7 @@ TEST_F(OptionDialog, TokenDatabaseBoxToggledTwiceIsNoChange) {
     EXPECT_TRUE(opt.icons_sorted) << "not a sort key";
 }
 
-TEST_F(OptionDialog, TokenDatabaseFromTheIconsMenuChangesTheWorkingCopies) {
+TEST_F(OptionCommands, TokenDatabaseFromTheIconsMenuChangesTheWorkingCopies) {
     open_item(3, 4);
     opt.icons_sorted = true;
     opt.settings_changed = false;
@@ -147,7 +62,7 @@ TEST_F(OptionDialog, TokenDatabaseFromTheIconsMenuChangesTheWorkingCopies) {
     EXPECT_FALSE(opt.icons_sorted);
 }
 
-TEST_F(OptionDialog, SortOptions) {
+TEST_F(OptionCommands, SortOptions) {
     // From the Folders/Files menu: the working copies, the list is no longer sorted.
     open_item(2, 3);
     opt.sort_by_geos_name = true;
@@ -184,7 +99,7 @@ TEST_F(OptionDialog, SortOptions) {
     EXPECT_TRUE(opt.file_list_sorted);
 }
 
-TEST_F(OptionDialog, FileTypeOptions) {
+TEST_F(OptionCommands, FileTypeOptions) {
     open_item(2, 4);
     opt.file_list_built = opt.file_list_sorted = true;
     nums.selected_count = 5;
@@ -208,7 +123,7 @@ TEST_F(OptionDialog, FileTypeOptions) {
     EXPECT_EQ(nums.selected_count, 2);
 }
 
-TEST_F(OptionDialog, ClockStyle) {
+TEST_F(OptionCommands, ClockStyle) {
     struct Case {
         int downs; // from the drawn clock, choice 2
         bool clock_on, text_clock;
@@ -250,7 +165,7 @@ namespace {
 
 // The right button of the mouse form of F12 is still held when the dialog starts; its release
 // comes in while the dialog waits for it.
-TEST_F(OptionDialog, ClockStyleWaitsForTheRightButtonToComeUp) {
+TEST_F(OptionCommands, ClockStyleWaitsForTheRightButtonToComeUp) {
     plat::input_mouse_button(plat::mouse_right, true);
     std::string error;
     ASSERT_TRUE(plat::rt::testing::load_script("rrelease 1 75\nkey Up\nkey Enter\n", error))

@@ -1,4 +1,4 @@
-// The option dialog and the option commands built on it.
+// The option dialog.
 //
 // OPTDLG shows a framed list of choices, each with a round knob, under a title and a legend row
 // ("Yes= (pressed knob)  No= (released knob)"). In radio mode (mode 1) exactly one choice is set
@@ -35,19 +35,3 @@ void OPTDLG(int16 mode, int16 top_row, std::string_view title, int16 title_color
 // current choice of its own that survives between calls.
 void OPTDLG2(int16 mode, int16 top_row, std::string_view title, int16 title_color, int16 n,
              const std::string_view* texts, uint8* flags);
-
-// Folders/Files -> "Sort Options" (mode 1: the working copies of the file sort options) and
-// Setup -> "File Sorting Options" (mode 2: the saved copies only, which take effect at the next
-// start).
-void SORTOPTS(int16 mode);
-
-// Icons -> "TokenDatabase/Icon Options" (the working copies) and Setup -> "TokenDatabase/Icon
-// Options" (saved and working copies); placed three rows below the highlight row that the last
-// MAINMNU call returned.
-void TDB_OPTS(int16 highlight_row);
-
-// Folders/Files -> "Folder/File Type Options": files mode or folders mode.
-void TYPEOPTS();
-
-// The clock style dialog (F12 on the date): drawn clock, text clock or no clock.
-void CLOCKDLG();
