@@ -19,10 +19,10 @@
 //   - a character is not valid UTF-8, or code page 437 cannot hold it, or it would become one of
 //     the control codes 7, 8, 9, 10, 13 (which the screen output would act on);
 //   - a page is longer than 384 bytes or a text longer than 192 bytes, or a text is longer than
-//     the field its caller takes (the limits of the Parts, table `limits` below), or a page needs
+//     the field its caller takes (the program's limits, table `limits` below), or a page needs
 //     more lines than its help box has;
 //   - a record that the program uses is missing or blank in either language;
-//   - a fixed-position rule of the Parts is broken (function check_rules);
+//   - a text breaks a rule on what stands at a fixed position (function check_rules);
 //   - a number is given twice, or page 10 (German) and text 11 are both given (same record).
 #include <algorithm>
 #include <cstdio>
@@ -45,9 +45,9 @@ constexpr int english = 1, german = 2;
 const char* const language_name[] = {"", "English", "German"};
 
 // ------------------------------------------------------------------ what the program uses
-// Help pages that any Part shows.
+// Help pages that the program shows.
 constexpr int used_pages[] = {1, 2, 3, 4, 5, 6};
-// Text records that any Part fetches, as ranges.
+// Text records that the program fetches, as ranges.
 constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}};
 
 // The longest text (trimmed length, in code page 437 bytes) each caller can show: the number of
@@ -82,7 +82,7 @@ constexpr Limit limits[] = {
     {62, 62, 75, "the icon change takes 75 characters"},
     {63, 67, 45, "the token database reader takes 45 characters (status line, progress titles)"},
     {68, 72, 76, "boxes and questions fit the 78-column work area"},
-    {73, 74, 48, "Parts 4.1 and 4.7 take the first 48 characters (dialog titles)"},
+    {73, 74, 48, "the GeoWorks path and the icon pictures take the first 48 characters (dialog titles)"},
     {82, 99, 20, "the file information window takes the first 20 characters (kind descriptions)"},
     {101, 101, 42, "the main program takes the first 42 characters (clock style title)"},
     {102, 104, 36, "the main program takes the first 36 characters (clock style choices)"},
@@ -298,7 +298,7 @@ bool read_source(const std::string& file) {
     return true;
 }
 
-// ------------------------------------------------------------------ the rules of the Parts
+// ------------------------------------------------------------------ fixed-position rules
 std::string trimmed(const std::string& s) {
     return rtrim(s);
 }

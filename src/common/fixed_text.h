@@ -11,6 +11,12 @@
 #include <string>
 #include <string_view>
 
+// The text without its trailing blanks.
+constexpr std::string_view trim_right(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 template <std::size_t N> struct Text {
     static constexpr std::size_t size = N;
     char c[N];
@@ -67,10 +73,7 @@ template <std::size_t N> struct Text {
     void nul_to_blank() { std::replace(c, c + N, '\0', ' '); }
 
     // Equal when the trimmed texts are equal.
-    bool equals(std::string_view s) const {
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        return trim() == s;
-    }
+    bool equals(std::string_view s) const { return trim() == trim_right(s); }
 };
 
 template <std::size_t N> Text<N> make_text(std::string_view s) {

@@ -85,7 +85,7 @@ struct StringState {
 
 // ---------------------------------------------------------------------------- IntegerState
 struct IntegerState {
-    int16 language, saved_language;  // 1 English, 2 German
+    int16 language, saved_language; // lang_english or lang_german
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
@@ -105,3 +105,11 @@ struct IntegerState {
 extern OptionFlags opt;
 extern StringState strs;
 extern IntegerState nums;
+
+// The two languages of nums.language.
+constexpr int16 lang_english = 1, lang_german = 2;
+
+// The program speaks German now.
+inline bool in_german() {
+    return nums.language == lang_german;
+}

@@ -19,10 +19,6 @@ namespace {
 
 namespace files = plat::files;
 
-bool german() {
-    return nums.language == 2;
-}
-
 bool all_nul(const char* p, int n) {
     return std::all_of(p, p + n, [](char c) { return c == '\0'; });
 }
@@ -97,12 +93,12 @@ void open_progress(Progress& p, const IconId& icon) {
     }
     DRW_BOX(p.top, p.bottom, p.left, p.right, p.offset, p.width);
 
-    std::string title = german() ? "\x8E"
-                                   "ndere jetzt"
-                                 : "Changing";
+    std::string title = in_german() ? "\x8E"
+                                      "ndere jetzt"
+                                    : "Changing";
     title += right_number(nums.selected_count);
     title += ' ';
-    title += german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    title += in_german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
     title += " \"" + shown_token(icon) + ",";
     const std::string id = left_number(icon.manufacturer);
     title += id.substr(0, id.find_last_not_of(' ') + 1);
@@ -160,10 +156,10 @@ void close_progress(Progress& p) {
 void report(const std::string& path, int16 code, const char* english, const char* deutsch) {
     Text<132> lines[2];
     lines[0] = path.size() > 75 ? path.substr(path.size() - 75) : path;
-    std::string line = german() ? "Fehler " : "Error ";
+    std::string line = in_german() ? "Fehler " : "Error ";
     line += right_number(code);
-    line += german() ? " beim " : " during ";
-    line += german() ? deutsch : english;
+    line += in_german() ? " beim " : " during ";
+    line += in_german() ? deutsch : english;
     line += '.';
     lines[1] = line;
     const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
@@ -175,8 +171,8 @@ void report_swap(int16 status) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132> line[1];
-    line[0] = std::string("CHGICON: ") + (german() ? "Fehler" : "Error") + number +
-              (german() ? " in der SwapDatei" : " in SwapFile");
+    line[0] = std::string("CHGICON: ") + (in_german() ? "Fehler" : "Error") + number +
+              (in_german() ? " in der SwapDatei" : " in SwapFile");
     OKBOX(static_cast<int16>(scr.text_rows / 2),
           static_cast<int16>((scr.text_columns - static_cast<int>(line[0].trimmed())) / 2), 1, line,
           1);
@@ -268,19 +264,19 @@ void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& ne
 }
 
 void CHGICON() {
-    // 1. The note template, as the text file holds it.
+    // The note template, as the text file holds it.
     const Text<384> record = HLPREC(chgicon::template_record);
     char note_template[geos_header::notes_length];
     std::memcpy(note_template, record.c, sizeof note_template);
     const IconId icon = strs.selected_icon;
 
-    // 2. The question.
-    std::string question = german() ? "\x8E"
-                                      "ndere"
-                                    : "Change";
+    // The question.
+    std::string question = in_german() ? "\x8E"
+                                         "ndere"
+                                       : "Change";
     question += right_number(nums.selected_count);
     question += ' ';
-    question += german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
+    question += in_german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
     question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
     int16 answer = -1;
     YNBOX(static_cast<int16>(scr.text_rows / 2),
@@ -291,7 +287,7 @@ void CHGICON() {
     int16 year = 0, month = 0, day = 0;
     plat::get_date(year, month, day);
 
-    // 3. The marked entries, one by one.
+    // The marked entries, one by one.
     Progress progress;
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
@@ -320,7 +316,7 @@ void CHGICON() {
         show_path(progress, path);
     }
 
-    // 4. The result.
+    // The result.
     if (!changed) {
         close_progress(progress);
         return;

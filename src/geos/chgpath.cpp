@@ -18,26 +18,23 @@
 
 namespace {
 
-bool german() {
-    return nums.language == 2;
-}
 
 } // namespace
 
 std::string path_change_message(int16 status, const Text<12>& name, std::string_view shown_name) {
     std::string line;
     if (status == dos_error::path_not_found) {
-        line = german() ? "Pfad " : "Path ";
+        line = in_german() ? "Pfad " : "Path ";
         line += '"';
         line.append(shown_name);
         line += '"';
-        line += german() ? " nicht gefunden" : " not found";
+        line += in_german() ? " nicht gefunden" : " not found";
     } else {
         char number[16];
         std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
-        line = german() ? "Fehler" : "Error";
+        line = in_german() ? "Fehler" : "Error";
         line += number;
-        line += german() ? " beim wechsel auf " : " changing to ";
+        line += in_german() ? " beim wechsel auf " : " changing to ";
         line += '"';
         line.append(name.view());
         line += '"';
@@ -54,15 +51,15 @@ void CHGPATH() {
     const Text<384> hint = HLPREC(20);
     STATLINE(hint.sub(1, 132));
     for (;;) {
-        // 1., 2. The entries of the current folder.
+        // The entries of the current folder.
         DIR_LIST();
         int16 choice = nums.swap_count[dir_entry_list];
         if (choice < 1) break;
-        // 3.
+        // The user picks an entry, or F2 for the start folder.
         SCRL_BOX(choice, dir_entry_list);
         if (MENU_HIT() > 0 || (choice < 1 && choice != listbox::back_to_start)) break;
 
-        // 4. Into the chosen folder, or back to the start folder.
+        // Into the chosen folder, or back to the start folder.
         int16 status = 0;
         Text<12> name;
         std::string shown;
@@ -78,14 +75,14 @@ void CHGPATH() {
             if (status == 0) SET_DIR(name, status);
         }
 
-        // 5. Success: the new folder.
+        // Success: the new folder.
         if (status == 0) {
             invalidate_lists();
             GET_CWD(strs.current_drive, strs.current_dir);
             STATLINE(hint.sub(1, 132));
             continue;
         }
-        // 6. Refused: the message two rows above the list, then the unchanged folder again.
+        // Refused: the message two rows above the list, then the unchanged folder again.
         const std::string line = path_change_message(status, name, shown);
         const int16 column =
             static_cast<int16>((scr.text_columns - static_cast<int>(line.size())) / 2);
@@ -95,7 +92,7 @@ void CHGPATH() {
 }
 
 void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column) {
-    // 1. One "X:" per drive of the drive table; the current drive is chosen first.
+    // One "X:" per drive of the drive table; the current drive is chosen first.
     Text<2> drives[26];
     const int16 n = std::min<int16>(nums.drive_count, 26);
     int16 selection = 0;
@@ -106,7 +103,7 @@ void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column) {
     }
     if (n < 1) return;
 
-    // 2. The grid below the menu title, its frame just under the highlighted item, titled with
+    // The grid below the menu title, its frame just under the highlighted item, titled with
     // the menu item's text.
     std::string title;
     const int m = nums.chosen_menu, item = nums.chosen_item;
@@ -117,10 +114,10 @@ void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column) {
            scr.window_color, scr.text_highlight_color, scr.message_color, title, n, width, drives,
            1, selection, textbox_save);
 
-    // 3.
+    // Nothing chosen, or a click on a menu title: nothing changes.
     if (selection < 1 || MENU_HIT() > 0) return;
 
-    // 4. DOS messages during the change stay inside a window in the middle of the screen.
+    // DOS messages during the change stay inside a window in the middle of the screen.
     int16 r1, c1, r2, c2;
     plat::get_text_window(r1, c1, r2, c2);
     const int16 top = static_cast<int16>(scr.text_rows / 2 - 4);
@@ -131,7 +128,7 @@ void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column) {
     GET_CWD(drive, dir);
     plat::set_text_window(r1, c1, r2, c2);
 
-    // 5. What DOS reports afterwards is the current drive and folder.
+    // What DOS reports afterwards is the current drive and folder.
     strs.current_drive = drive;
     strs.current_dir = dir;
     STATLINE("");

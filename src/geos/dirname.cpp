@@ -72,7 +72,7 @@ void build_header(const Text<12>& long_name, int16 major, int16 minor, bool pict
 
 void VERSNUM(std::string_view version, int16& major, int16& minor) {
     major = minor = 0;
-    while (!version.empty() && version.back() == ' ') version.remove_suffix(1);
+    version = trim_right(version);
     bool after_stop = false;
     for (char c : version) {
         if (c == '.' && !after_stop) {
@@ -89,7 +89,7 @@ void HDRWRITE(std::string_view directory, const Text<12>& long_name, int16 major
     const bool picture = mode_status == 1;
     mode_status = 0;
 
-    while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
+    directory = trim_right(directory);
     std::string path(directory);
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "@DIRNAME.000";
@@ -121,7 +121,7 @@ void MKDIRNAM(std::string_view directory, const Text<12>& long_name, int16& stat
     status = 0;
     HDRWRITE(directory, long_name, major, minor, status);
 
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<80> shown;
     shown.assign(directory.substr(0, 80));
     std::string text = shown.str() + "\\@DIRNAME.000";

@@ -29,11 +29,8 @@ constexpr int16 help_page = 3;
 // The entry shown last (for F5 in the icon list).
 int16 last_shown = 1;
 
-bool german() {
-    return nums.language == 2;
-}
 int language() {
-    return german() ? 2 : 1;
+    return in_german() ? 2 : 1;
 }
 
 std::string left_number(int16 value) {
@@ -113,7 +110,7 @@ void open_window(Window& w, int16 top, bool& saved) {
     }
     DRW_BOX(top, bottom, w.c0, right, offset, scr.menu_border_width);
 
-    const std::string title = german() ? "DATEI-INFO" : "FILE INFO";
+    const std::string title = in_german() ? "DATEI-INFO" : "FILE INFO";
     PUTTEXT(top, static_cast<int16>(w.c0 + (fileinfo::width - static_cast<int>(title.size())) / 2),
             scr.emphasis_color, title);
     groove(w, 1, offset);
@@ -152,15 +149,15 @@ void report(int16 code, bool opening, std::string second) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
     Text<132> lines[2];
-    std::string first = german() ? "Fehler" : "Error";
+    std::string first = in_german() ? "Fehler" : "Error";
     first += number;
     first += ' ';
     if (opening)
-        first += german() ? "beim Datei \x94"
-                            "ffnen:"
-                          : "opening file:";
+        first += in_german() ? "beim Datei \x94"
+                               "ffnen:"
+                             : "opening file:";
     else
-        first += german() ? "beim Datei lesen:" : "reading file:";
+        first += in_german() ? "beim Datei lesen:" : "reading file:";
     lines[0] = first;
     lines[1] = second;
     const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));

@@ -17,10 +17,6 @@
 
 namespace {
 
-bool german() {
-    return nums.language == 2;
-}
-
 std::string right4(int32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%4d", static_cast<int>(value));
@@ -123,7 +119,7 @@ Scan build(int16 limit, int16& write_error) {
         }
         folder.nul_to_blank();
         std::string_view trimmed = folder.sub(3, 126);
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+        trimmed = trim_right(trimmed);
         window.line(static_cast<int16>(window.top + 1),
                     static_cast<int16>(window.centred(trimmed.size()) - 3), trimmed);
 
@@ -161,7 +157,7 @@ Scan build(int16 limit, int16& write_error) {
             if (nums.file_count != shown_count) {
                 shown_count = nums.file_count;
                 std::string progress = right4(nums.file_count);
-                progress += german() ? " gefunden. Zuletzt war" : " found. Last was";
+                progress += in_german() ? " gefunden. Zuletzt war" : " found. Last was";
                 const std::string_view name = strs.current_file.long_name.trim();
                 std::string text = progress + " \"" + std::string(name) + "\"";
                 int column =
@@ -183,11 +179,11 @@ Scan build(int16 limit, int16& write_error) {
 std::string closing_message() {
     std::string text = right4(nums.file_count);
     if (opt.file_mode)
-        text +=
-            german() ? " Geos-Dateien in dieser Pfad gefunden." : " Geos-Files found in this path.";
+        text += in_german() ? " Geos-Dateien in dieser Pfad gefunden."
+                            : " Geos-Files found in this path.";
     else
-        text +=
-            german() ? " @DIRNAMEs ab dieser Pfad gefunden." : " @DIRNAMEs found as of this path.";
+        text += in_german() ? " @DIRNAMEs ab dieser Pfad gefunden."
+                            : " @DIRNAMEs found as of this path.";
     return text;
 }
 
@@ -198,7 +194,7 @@ bool sort_list(const std::string& message) {
     STATLINE(line.view());
     if (!opt.file_mode && opt.sort_by_dos_name) return true;
 
-    const bool de = german();
+    const bool de = in_german();
     std::string key;
     if (opt.sort_by_geos_name)
         key = de ? "Geos-Name sortieren" : "Geos-Name";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/fixed_text.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -18,7 +19,7 @@ void FINDFILE(bool& first, bool& done, DirEntry& entry, std::string_view pattern
     if (first) {
         std::size_t nul = pattern.find('\0');
         if (nul != std::string_view::npos) pattern = pattern.substr(0, nul);
-        while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
+        pattern = trim_right(pattern);
         error = plat::dos::find_first(pattern, 0x1fff, search);
     } else {
         error = plat::dos::find_next(search);

@@ -140,7 +140,7 @@ void FOLDWALK(int16 limit, int16& status) {
     status = 0;
     if (opt.file_mode || opt.folder_list_valid) return;
 
-    // 1. The box on the middle row, the hint in the message line.
+    // The box on the middle row, the hint in the message line.
     Text<132> text;
     text.assign(HLPREC(46).view());
     const int16 width = static_cast<int16>(std::max<std::size_t>(text.trimmed(), 1));
@@ -154,11 +154,11 @@ void FOLDWALK(int16 limit, int16& status) {
     hint.assign(HLPREC(47).view());
     STATLINE(hint.view());
 
-    // 2., 3. The walk from the current folder.
+    // The walk from the current folder.
     FALLSUBS(limit, strs.current_dir);
     FILL_BOX(row, row, first, last, offset, frame, -1);
 
-    // 4. Aborted by Esc, a swap file error, or a click on a menu title meanwhile.
+    // Aborted by Esc, a swap file error, or a click on a menu title meanwhile.
     MOUSE_POLL();
     if (nums.folder_count < 0 || MENU_HIT() >= 1) {
         opt.folder_list_valid = false;

@@ -7,7 +7,7 @@
 #include "geos/findfile.h"
 
 bool HASDIRNM(std::string_view folder) {
-    while (!folder.empty() && folder.back() == ' ') folder.remove_suffix(1);
+    folder = trim_right(folder);
     if (folder == "\\") return true;
     std::string pattern;
     if (folder != "..") {

@@ -27,10 +27,6 @@ namespace {
 constexpr int max_entry_width = 80;
 using EntryText = Text<max_entry_width>;
 
-bool german() {
-    return nums.language == 2;
-}
-
 // The swap-file count of a kind's list.
 int16 list_count(ListKind kind) {
     switch (kind) {
@@ -132,10 +128,10 @@ int16 entry_width(ListKind kind) {
 }
 
 const char* info_word() {
-    return german() ? "DATEI-INFO" : "FILE INFO";
+    return in_german() ? "DATEI-INFO" : "FILE INFO";
 }
 const char* search_word() {
-    return german() ? "SUCHEN" : "SEARCH";
+    return in_german() ? "SUCHEN" : "SEARCH";
 }
 
 void lay_out(Layout& g, ListKind kind, int16 count) {
@@ -346,7 +342,7 @@ void draw_title(const Layout& g) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(g.count));
     title += number;
-    title += german() ? " gefunden" : " found";
+    title += in_german() ? " gefunden" : " found";
     const int room = g.box_last_column - g.box_first_column + 1;
     if (static_cast<int>(title.size()) > room) title.resize(static_cast<std::size_t>(room));
     FILL_BOX(g.title_row, g.title_row, g.box_first_column, g.box_last_column, 0, 0,
@@ -788,17 +784,17 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         BEEP();
         return;
     }
-    // 1. Start after the entry; two passes when that is not the first entry.
+    // Start after the entry; two passes when that is not the first entry.
     int start = from + 1;
     if (start > n || start < 1) start = 1;
-    // 2. The text without trailing blanks, at least one character.
+    // The text without trailing blanks, at least one character.
     std::size_t length = text.size();
     while (length > 0 && text[length - 1] == ' ') --length;
     std::string pattern(text.substr(0, length));
     if (pattern.empty()) pattern = " ";
     const int L = static_cast<int>(pattern.size());
 
-    // 3. The search text of an entry, blank-padded to its room.
+    // The search text of an entry, blank-padded to its room.
     char room[161];
     auto search_text = [&](int& size, int& trimmed) {
         std::memset(room, ' ', sizeof room);
@@ -823,7 +819,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
         while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
     };
 
-    // 4. The entries in pass order.
+    // The entries in pass order.
     for (int pass = 0; pass < (start > 1 ? 2 : 1); ++pass) {
         const int a = pass == 0 ? start : 1, z = pass == 0 ? n : start - 1;
         for (int k = a; k <= z; ++k) {
@@ -850,6 +846,6 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             }
         }
     }
-    // 5. Not found.
+    // Not found.
     BEEP();
 }

@@ -80,7 +80,7 @@ std::string icon_notice(int32 n) {
     Text<5> count;
     FMT_I5(n, count);
     const std::string number(count.trim());
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     if (opt.sort_icons_by_name) {
         if (german)
             return number + " Icons werden nach Name" +

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/fixed_text.h"
 #include "platform/dosfs_internal.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -481,7 +482,7 @@ int16 parse(std::string_view text, int& drive, std::vector<std::string>& parts, 
     ensure_init();
     std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trim_right(text);
     too_long = text.size() > path_text_limit;
     drive = g.current;
     if (text.size() >= 2 && text[1] == ':') {
@@ -703,7 +704,7 @@ int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta) {
     dta.listing.reset();
     std::size_t nul = pattern.find('\0');
     if (nul != std::string_view::npos) pattern = pattern.substr(0, nul);
-    while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
+    pattern = trim_right(pattern);
     std::size_t cut = pattern.find_last_of("\\/");
     if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
     std::string_view folder =

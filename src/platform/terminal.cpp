@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/cp437.h"
+#include "common/fixed_text.h"
 #include "platform/framebuffer.h"
 #include "platform/runtime.h"
 #include "platform/video_internal.h"
@@ -56,7 +57,7 @@ void print_final_screen() {
         if (ansi) {
             line += "\x1b[0m";
         } else {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
+            line.resize(trim_right(line).size());
         }
         out += line;
         out += '\n';

@@ -72,7 +72,7 @@ void MENUTXT() {
 
 void LANGSWAP() {
     opt.settings_changed = true;
-    if (nums.language == lang_german) {
+    if (in_german()) {
         nums.language = lang_english;
         mtext.no_word = "No";
         mtext.yes_word = "Yes";

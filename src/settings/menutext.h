@@ -7,9 +7,8 @@
 
 #include <string_view>
 
+#include "common/records.h"
 #include "common/status.h"
-
-constexpr int16 lang_english = 1, lang_german = 2;
 
 // The built-in text of (language 1..2, menu 1..10, entry 0..25; entry 0 is the title), in code
 // page 437; blank for every entry without a text and for arguments out of range.

@@ -55,7 +55,7 @@ void file_message(std::string_view english, std::string_view german, int16 statu
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132> line;
-    if (nums.language == lang_german)
+    if (in_german())
         line = std::string("Fehler") + number + std::string(german) + " GLYPHER4.INI";
     else
         line = std::string("Error") + number + std::string(english) + " GLYPHER4.INI";
@@ -190,7 +190,7 @@ void INI_IO(int16& status, int16 mode) {
 }
 
 void INI_LOAD() {
-    // 1. Built-in values.
+    // Built-in values.
     mtext.program_name = "Glypher";
     nums.language = lang_english;
     mtext.program_version = "4.10";
@@ -209,10 +209,10 @@ void INI_LOAD() {
     menu.clock_x_offset = 4;
     MENUTXT();
 
-    // 2. The program folder, which the command line has not given yet.
+    // The program folder, which the command line has not given yet.
     split_program_path(plat::dos::program_path());
 
-    // 3.-6. The file.
+    // The file.
     int16 status = 0;
     INI_IO(status, ini_read);
     bool rewrite = false;
@@ -231,7 +231,7 @@ void INI_LOAD() {
         file_message(" reading", " beim lesen von", status);
     }
 
-    // 7. The palette; black entries cannot be kept.
+    // The palette; black entries cannot be kept.
     for (int k = 1; k <= 16; ++k) {
         int16(&entry)[3] = scr.color_table[k];
         if (entry[0] <= 0 && entry[1] <= 0 && entry[2] <= 0) {
@@ -242,7 +242,7 @@ void INI_LOAD() {
         RGB_SET(color_role(k), entry[0], entry[1], entry[2], st);
     }
 
-    // 8.
+    // Entries that had to be replaced are written back.
     if (rewrite && !read_failed) {
         int16 st;
         INI_IO(st, ini_write);

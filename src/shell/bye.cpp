@@ -64,7 +64,7 @@ void FLAGS_BG() {
     plat::set_text_color(slot(8));
     for (int16 row = 25; row >= 1; --row) write_at(row, 1, line.sub(1, 80));
 
-    bool german = nums.language == 2;
+    bool german = in_german();
     int16 a = german ? 15 : 2, ax = german ? 39 : 2, ay = german ? 78 : 39;
     int16 b = german ? 2 : 15, bx = german ? 2 : 39, by = german ? 39 : 78;
 

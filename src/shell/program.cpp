@@ -100,7 +100,7 @@ std::string right4(int32 value) {
 void show_status() {
     Text<128> status;
     status.blank();
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     std::size_t column = 1;
     if (nums.file_count > 0) {
         status.put(1, german ? "Dateien:" : "Files:");
@@ -367,7 +367,8 @@ int run_program(const std::vector<std::string>& args) {
         nums.icon_count = nums.file_count = nums.selected_count = 0;
         opt.icons_sorted = false;
 
-        if (switches.swap_language) nums.saved_language = nums.saved_language == 1 ? 2 : 1;
+        if (switches.swap_language)
+            nums.saved_language = nums.saved_language == lang_english ? lang_german : lang_english;
         copy_saved_options();
         if (nums.saved_language != nums.language) {
             LANGSWAP();

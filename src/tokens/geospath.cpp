@@ -101,7 +101,7 @@ int16 centred(std::size_t length) {
 
 void GEOS_PTH(int16& result) {
     result = 0;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     const int16 top = static_cast<int16>((scr.text_rows - 2) / 2);
     const int16 message_row = static_cast<int16>(top + 2 + 3);
 

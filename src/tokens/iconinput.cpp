@@ -47,15 +47,14 @@ IconId icon_of_text(const Text<10>& text) {
 }
 
 void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
-    // 1.
     status = icon_input::abandoned;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<52> label;
     label.assign(HLPREC(14).sub(1, 52));
     STATLINE(HLPREC(13).sub(1, 60));
 
-    // 2. The box: the prompt on its first row, label and field on its last.
-    while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+    // The box: the prompt on its first row, label and field on its last.
+    prompt = trim_right(prompt);
     const int16 prompt_length = static_cast<int16>(std::min<std::size_t>(prompt.size(), 76));
     const int16 label_length = static_cast<int16>(label.trimmed());
     const int16 w = std::max<int16>(prompt_length, static_cast<int16>(label_length + 11));
@@ -70,11 +69,11 @@ void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
     if (label_length > 0)
         PUTTEXT(static_cast<int16>(r + 2), label_column, scr.text_foreground_color, label.trim());
 
-    // 3. The selected icon to start from.
+    // The selected icon to start from.
     icon_id_text(strs.selected_icon, text);
 
     for (;;) {
-        // 4. The input.
+        // The input.
         int16 length = 10, exit_key = 0, mode = 0;
         int16 text_length = static_cast<int16>(text.trimmed());
         EDITLINE(length, static_cast<int16>(r + 2), field_column, scr.text_foreground_color,
@@ -83,17 +82,17 @@ void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
             status = icon_input::abandoned;
             break;
         }
-        // 5. Four token characters, a separator and at least one more character.
+        // Four token characters, a separator and at least one more character.
         const char separator = text.at1(5);
         if ((separator != ',' && separator != '.' && separator != ' ') || text.trimmed() < 6)
             continue;
-        // 6. The normalised text.
+        // The normalised text.
         text.at1(5) = ',';
         Text<5> number;
         LEFTNUM5(STR2INT(text.sub(6, 5)), number);
         text.put(6, number.view());
 
-        // 7. The confirmation.
+        // The confirmation.
         std::string question = german ? "Du hast \"" : "You entered \"";
         question += text.trim();
         question += german ? "\" eingegeben. Stimmt es?" : "\". Is this correct?";
@@ -110,7 +109,6 @@ void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
         status = icon_input::answered_no;
     }
 
-    // 8.
     FILL_BOX(r, static_cast<int16>(r + 2), left, right, 4, 3, scr.text_background_color);
 }
 

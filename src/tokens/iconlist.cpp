@@ -17,7 +17,7 @@ void SEL_ICON() {
     char count[16];
     std::snprintf(count, sizeof count, "%6d", static_cast<int>(nums.icon_count));
     std::string line = count;
-    line += nums.language == 2 ? " Icons gefunden." : " Icons found.";
+    line += in_german() ? " Icons gefunden." : " Icons found.";
 
     bool cancelled = false;
     if (!opt.icons_sorted && (opt.sort_icons_by_name || opt.sort_icons_by_id)) {

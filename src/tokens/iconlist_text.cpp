@@ -58,14 +58,14 @@ using namespace iconlist_text;
 
 std::string trimmed_text(int16 n) {
     std::string text(HLPREC(n).sub(1, help_text_length));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text.resize(trim_right(text).size());
     return text;
 }
 
 // A folder name for a message or question: "Is "C:\TMP" OK?" while it fits, else the name.
 std::string folder_question(const std::string& folder) {
     if (folder.size() > 69) return folder.substr(0, 76);
-    return std::string(nums.language == 2 ? "Ist" : "Is") + " \"" + folder + "\" OK?";
+    return std::string(in_german() ? "Ist" : "Is") + " \"" + folder + "\" OK?";
 }
 
 int16 centred(const std::string& text) {
@@ -89,7 +89,7 @@ void create_error(int16 row, int16 status) {
 int16 write_list(files::File& f) {
     int16 failed = 0;
     auto put = [&](std::string_view line) {
-        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        line = trim_right(line);
         const int16 s = files::write_line(f, line);
         if (s != 0 && failed == 0) failed = s;
     };
@@ -159,7 +159,7 @@ void dump_into(const std::string& folder, int16 message_row) {
 } // namespace
 
 void DUMP_ICL() {
-    // 1. The box of the folder dialogs.
+    // The box of the folder dialogs.
     const int16 r = static_cast<int16>((scr.text_rows - 2) / 2);
     const int16 message_row = static_cast<int16>(r + 2 + 3);
     DRW_BOX(r, static_cast<int16>(r + 2), 3, 78, 4, 3);
@@ -174,7 +174,7 @@ void DUMP_ICL() {
     PUTTEXT(static_cast<int16>(r + 1), 3, scr.text_foreground_color, make_text<76>(shown).view());
     STATLINE(HLPREC(13).sub(1, 132));
 
-    // 2. The folder, starting from the current one.
+    // The folder, starting from the current one.
     Text<132> text;
     text.assign(here);
     for (;;) {
@@ -185,14 +185,14 @@ void DUMP_ICL() {
         if (exit_key == menu.keys.esc || MENU_HIT() > 0) break;
         if (exit_key != menu.keys.enter) continue;
 
-        // 3. Upper case, without a trailing backslash (but C:\ stays).
+        // Upper case, without a trailing backslash (but C:\ stays).
         Text<76> entered;
         entered.assign(text.sub(1, 76));
         UPCASE(entered);
         std::string folder = entered.str();
         if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
 
-        // 4. A file of that name is no folder.
+        // A file of that name is no folder.
         bool first = true, done = false;
         DirEntry entry{};
         FINDFILE(first, done, entry, folder);
@@ -201,7 +201,7 @@ void DUMP_ICL() {
             continue;
         }
 
-        // 5. Confirmation, on the folder without a trailing backslash (C:\ becomes C:).
+        // Confirmation, on the folder without a trailing backslash (C:\ becomes C:).
         if (!folder.empty() && folder.back() == '\\') folder.pop_back();
         int16 answer = -1;
         const std::string question = folder_question(folder);
@@ -210,20 +210,20 @@ void DUMP_ICL() {
         if (MENU_HIT() > 0 || answer == -1) break;
         if (answer == 0) continue;
 
-        // 6.-8.
+        // The file, written into the chosen folder.
         dump_into(folder, message_row);
         break;
     }
 
-    // 9.
+    // The question and the message lines go.
     STATLINE("");
     FILL_BOX(r, static_cast<int16>(r + 2), 3, 78, 4, 3, scr.text_background_color);
 }
 
 void READ_ICL(bool unattended) {
-    // 1., 2. The current folder, else the program folder.
+    // The current folder, else the program folder.
     auto name_in = [](std::string folder) {
-        while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+        folder.resize(trim_right(folder).size());
         if (folder.empty() || folder.back() != '\\') folder += '\\';
         return folder + "ICONLIST.TXT";
     };
@@ -239,15 +239,15 @@ void READ_ICL(bool unattended) {
         }
     }
 
-    // 3. Line 1 carries the date and the time.
+    // Line 1 carries the date and the time.
     Text<132> line;
     if (files::read_line(f, line) != 0 || !is_header(line)) {
         files::close(f);
         return;
     }
-    // 4.
+    // Unless unattended, the user confirms that this file is to be read.
     if (!unattended) {
-        const bool german = nums.language == 2;
+        const bool german = in_german();
         std::string question = german ? "ICONLIST.TXT (von" : "Read ICONLIST.TXT (from";
         question.append(line.sub(59, 18));
         question += german ? ") einlesen?" : ")?";
@@ -260,7 +260,7 @@ void READ_ICL(bool unattended) {
         }
     }
 
-    // 5. The icons, seven columns to a line.
+    // The icons, seven columns to a line.
     nums.icon_count = 0;
     while (files::read_line(f, line) == 0 && nums.icon_count < most_icons) {
         for (int k = 1; k <= 7 && nums.icon_count < most_icons; ++k) {
@@ -272,7 +272,7 @@ void READ_ICL(bool unattended) {
             SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
         }
     }
-    // 6.
+    // A list read from the file counts as sorted.
     if (nums.icon_count > 0) opt.icons_sorted = true;
     files::close(f);
 }

@@ -22,10 +22,6 @@
 
 namespace {
 
-bool german() {
-    return nums.language == 2;
-}
-
 void put16(unsigned char* header, int offset, int value) {
     header[offset] = static_cast<unsigned char>(value & 0xFF);
     header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
@@ -50,7 +46,7 @@ void report(int16 code, std::string_view what, std::string path, int16 row) {
     if (path.size() > room) path.resize(room);
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
-    std::string text = german() ? "Fehler" : "Error";
+    std::string text = in_german() ? "Fehler" : "Error";
     text += number;
     text += "! ";
     text += what;
@@ -104,8 +100,8 @@ void prepare_header(unsigned char* header, int16 major, int16 minor) {
     plat::get_date(year, month, day);
     char notes[128];
     std::snprintf(notes, sizeof notes,
-                  german() ? "Glypher %s IconBild, (C) 1996-%02d die Glypher-Autoren"
-                           : "Glypher %s icon picture, (C) 1996-%02d the Glypher authors",
+                  in_german() ? "Glypher %s IconBild, (C) 1996-%02d die Glypher-Autoren"
+                              : "Glypher %s icon picture, (C) 1996-%02d the Glypher authors",
                   mtext.program_version.str().c_str(), static_cast<int>(year % 100));
     std::memcpy(header + geos_header::notes, notes, std::min<std::size_t>(std::strlen(notes), 99));
 }
@@ -216,7 +212,7 @@ void PIX_NAME(const IconId& icon, int16 counter, Text<12>& name) {
 
 int16 TXT2INT(std::string_view text) {
     constexpr int16 invalid = 3840;
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trim_right(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -247,12 +243,12 @@ void MAKE_DIR(Text<12>& name, int16 folder_number, std::string_view parent, int1
 // ---------------------------------------------------------------------------- ICON_PIX
 
 void ICON_PIX() {
-    // 1. Folders of P pictures; at most 99 folders.
+    // Folders of P pictures; at most 99 folders.
     int16 per_folder = nums.icons_per_folder;
     const int16 needed = static_cast<int16>((nums.icon_count - 1) / 99 + 1);
     if (needed > per_folder) per_folder = needed;
 
-    // 2.
+    // The progress display in the lower quarter of the screen.
     Display display;
     display.q = static_cast<int16>((scr.text_rows / 4) * 3);
     int32 fill = 32000;
@@ -262,13 +258,13 @@ void ICON_PIX() {
     Text<12> folder;
     folder.blank();
 
-    // 3.
+    // The header every picture shares, with this program's version.
     int16 major, minor;
     VERSNUM(mtext.program_version.view(), major, minor);
     unsigned char header[geos_header::size];
     prepare_header(header, major, minor);
 
-    // 4. The range.
+    // The range.
     const int16 ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
     auto ask = [&](const std::string& question, int16& answer) {
         const int16 column =
@@ -281,7 +277,7 @@ void ICON_PIX() {
     if (nums.selected_icon_index > 0) {
         std::string question = HLPREC(71).str();
         question = question.substr(0, 76);
-        while (!question.empty() && question.back() == ' ') question.pop_back();
+        question.resize(trim_right(question).size());
         ask(question, answer);
         if (answer == -1 || MENU_HIT() > 0) return;
         if (answer == 1) first = last = nums.selected_icon_index;
@@ -296,23 +292,22 @@ void ICON_PIX() {
     bool needs_descriptor = false;
 
     for (;;) {
-        // 5.
+        // The question, for the icons from `first` to `last`.
         const int32 n = last - first + 1;
         Text<4> count;
         LEFTNUM4(n, count);
-        std::string question = german() ? "IconBilder f\x81r " : "IconPictures for ";
+        std::string question = in_german() ? "IconBilder f\x81r " : "IconPictures for ";
         question += count.str();
-        question += german() ? " Icon(s). Darf ich anfangen?" : " Icon(s). May I start?";
+        question += in_german() ? " Icon(s). Darf ich anfangen?" : " Icon(s). May I start?";
         ask(question, answer);
         if (answer != 1 || MENU_HIT() > 0) break;
 
-        // 6.
+        // One picture after the other.
         if (n > 1) display.open_progress(title);
 
-        // 7.
         bool resume = false, stop = false;
         for (int32 k = first; k <= last && !stop && !resume; ++k) {
-            // a.-c. The folder, a new one every P pictures.
+            // The folder, a new one every P pictures.
             std::string path = home;
             if (fill >= per_folder) {
                 ++folder_number;
@@ -325,7 +320,7 @@ void ICON_PIX() {
                 // the user must see, not a later "file not found".
                 if (made != 0 && !is_folder(folder_path)) {
                     display.finish();
-                    report(made, german() ? "Ordner" : "Folder", folder_path, ask_row);
+                    report(made, in_german() ? "Ordner" : "Folder", folder_path, ask_row);
                     return;
                 }
                 needs_descriptor = true;
@@ -337,7 +332,7 @@ void ICON_PIX() {
                 needs_descriptor = false;
             }
 
-            // d. The icon; tokens with a NUL character have no picture.
+            // The icon; tokens with a NUL character have no picture.
             path += '\\';
             int16 status = 0;
             SWAP_IO(icon_list, swap::op_read, static_cast<int16>(k), status);
@@ -345,7 +340,7 @@ void ICON_PIX() {
             const IconId icon = strs.current_icon;
             if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
 
-            // f. The lowest free counter.
+            // The lowest free counter.
             Text<12> name;
             int16 counter = 0;
             for (;; ++counter) {
@@ -356,22 +351,22 @@ void ICON_PIX() {
                 FINDFILE(first_step, done, entry, path + name.str());
                 if (done) break;
             }
-            // e., h. The header of this icon.
+            // The header of this icon.
             icon_header(header, icon, counter);
 
-            // g. A new file, never one that is there.
+            // A new file, never one that is there.
             const std::string file_path = path + name.str();
             plat::files::File file;
             int16 opened = plat::files::create_new(file, file_path, geos_header::size);
             if (opened != 0) {
                 plat::files::close(file);
                 display.finish();
-                report(opened, german() ? "Datei" : "File", file_path, ask_row);
+                report(opened, in_german() ? "Datei" : "File", file_path, ask_row);
                 return;
             }
             display.path(file_path);
 
-            // i.
+            // The progress bar follows the pictures written.
             if (n > 1)
                 PROGRESS(display.q, title, scr.text_foreground_color, scr.text_highlight_color, 41,
                          k - first + 1, n, display.fraction);
@@ -380,24 +375,23 @@ void ICON_PIX() {
                 // A picture cut short would stand for an icon it does not show.
                 plat::files::close_delete(file);
                 display.finish();
-                report(written, german() ? "Datei" : "File", file_path, ask_row);
+                report(written, in_german() ? "Datei" : "File", file_path, ask_row);
                 return;
             }
             written = plat::files::close(file);
             if (written != 0) {
                 display.finish();
-                report(written, german() ? "Datei" : "File", file_path, ask_row);
+                report(written, in_german() ? "Datei" : "File", file_path, ask_row);
                 return;
             }
             ++fill;
 
-            // j. Esc between two pictures.
+            // Esc between two pictures.
             int16 code, kind;
             KEY_POLL(code, kind);
             if (k != last && kind == 1 && code == menu.keys.esc) {
                 std::string stop_question = text_of(HLPREC(72), 76);
-                while (!stop_question.empty() && stop_question.back() == ' ')
-                    stop_question.pop_back();
+                stop_question.resize(trim_right(stop_question).size());
                 ask(stop_question, answer);
                 if (answer != 0 || MENU_HIT() > 0) {
                     stop = true;
@@ -409,26 +403,24 @@ void ICON_PIX() {
         }
         if (!resume) break;
     }
-    // 8.
     display.finish();
 }
 
 // ---------------------------------------------------------------------------- PIX_PARM
 
 void PIX_PARM(int16& result) {
-    // 1.
     result = 0;
     int16 value = nums.icons_per_folder;
     std::string title = text_of(HLPREC(74), 48);
-    while (!title.empty() && title.back() == ' ') title.pop_back();
+    title.resize(trim_right(title).size());
     char label[96];
     std::snprintf(label, sizeof label,
-                  german() ? "Minimum =%2d. Maximum =%4d. Neuer Wert eingeben:"
-                           : "Minimum =%2d. Maximum =%4d. Enter the new value:",
+                  in_german() ? "Minimum =%2d. Maximum =%4d. Neuer Wert eingeben:"
+                              : "Minimum =%2d. Maximum =%4d. Enter the new value:",
                   static_cast<int>(pix_min_per_folder), static_cast<int>(pix_max_per_folder));
     const int16 label_length = static_cast<int16>(std::strlen(label));
 
-    // 2. Three rows in the middle of the screen.
+    // Three rows in the middle of the screen.
     const int16 r = static_cast<int16>((scr.text_rows - 2) / 2);
     const int16 w =
         std::max<int16>(static_cast<int16>(title.size()), static_cast<int16>(label_length + 5));
@@ -444,7 +436,7 @@ void PIX_PARM(int16& result) {
     const std::string hint = text_of(HLPREC(13), 60);
     STATLINE(hint);
 
-    // 3.-5.
+    // The number of pictures per folder, asked for until it is valid or the input is left.
     Text<4> text;
     for (;;) {
         FMT_I4(value, 0, text);
@@ -470,8 +462,8 @@ void PIX_PARM(int16& result) {
 
         char question[80];
         std::snprintf(question, sizeof question,
-                      german() ? "Du hast%4d eingegeben. Stimmt es?"
-                               : "You entered%4d. Is this correct?",
+                      in_german() ? "Du hast%4d eingegeben. Stimmt es?"
+                                  : "You entered%4d. Is this correct?",
                       static_cast<int>(value));
         const int16 column =
             static_cast<int16>((scr.text_columns - static_cast<int16>(std::strlen(question))) / 2);

@@ -102,9 +102,9 @@ Outcome scan_file(std::string_view path, std::string_view title, const IconId& n
 
 void TDB_RENAME(int16& result) {
     using namespace tdb_rename;
-    // 1. The prompt names the selected icon.
+    // The prompt names the selected icon.
     result = 0;
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Text<10> selected;
     icon_id_text(strs.selected_icon, selected);
     std::string prompt = german ? "" : "Rename ";
@@ -112,7 +112,7 @@ void TDB_RENAME(int16& result) {
     prompt += german ? " in TokenDatabase umbenennen" : " in TokenDatabase";
     if (prompt.size() > 48) prompt.resize(48);
 
-    // 2., 3. The new ID.
+    // The new ID.
     Text<10> text;
     int16 status = 0;
     ICON_INP(prompt, text, status);
@@ -121,13 +121,13 @@ void TDB_RENAME(int16& result) {
     Text<45> title = tdb_text45(63);
     bool first_rename = true;
 
-    // 4. Where the databases are; the progress box.
+    // Where the databases are; the progress box.
     int32 total = 0, estimate = 0;
     TDB_FIND(total, estimate);
     double fraction = 0.0;
     TDB_PROG(title.view(), progress_draw, total, fraction);
 
-    // 5.-9. The local database, then the shared one.
+    // The local database, then the shared one.
     int32 last_record = 0;
     Outcome outcome = scan_file(strs.local_tdb_path.trim(), title.view(), new_id, first_rename, 0,
                                 total, last_record, fraction, result);
@@ -139,7 +139,7 @@ void TDB_RENAME(int16& result) {
                             last_record, total, shared_records, fraction, result);
     }
 
-    // 10. A read or write error leaves the progress box standing and the list as it is.
+    // A read or write error leaves the progress box standing and the list as it is.
     if (outcome == io_error) return;
     TDB_PROG(title.view(), progress_erase, total, fraction);
     if (outcome == done && nums.icon_count > 1 && opt.sort_icons_after_read) {

@@ -121,7 +121,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
         TDB_OERR(title, opened, result);
         return Scan::open_failed;
     }
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     Scan outcome = Scan::done;
     for (;;) {
         if (cancel_requested()) {

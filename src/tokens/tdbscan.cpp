@@ -165,7 +165,7 @@ int32 size_of(std::string_view path) {
 void show_locating(int16 record, int16 color) {
     const Text<384> text = HLPREC(record);
     std::string_view line = text.sub(1, 132);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    line = trim_right(line);
     line = line.substr(0, std::min<std::size_t>(line.size(), scr.text_columns));
     TDB_UNFD();
     const int16 n = static_cast<int16>(line.size());
@@ -238,7 +238,7 @@ void TDB_TITL(std::string_view title) {
 }
 
 void TDB_OERR(std::string_view title, int16 code, int16& result) {
-    const bool german = nums.language == 2;
+    const bool german = in_german();
     std::string text;
     if (code == status::not_found) {
         std::size_t n = title.size();

@@ -1,9 +1,11 @@
-// The message boxes: message boxes, question boxes and choice boxes.
+// The message boxes, question boxes and choice boxes.
 #include "ui/boxes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "common/fixed_text.h"
 
 namespace {
 
@@ -97,19 +99,19 @@ void OKBOX(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep)
     if (n < 0) n = 0;
     if (n > max_box_lines) n = max_box_lines;
     const int16 all_lines = n;
-    // 1. Width.
+    // Width.
     int16 w = 0;
     for (int i = 0; i < n; ++i) w = std::max<int16>(w, static_cast<int16>(lines[i].trimmed()));
     w = std::min<int16>(w, static_cast<int16>(scr.work_last_column - scr.work_first_column + 1));
     w = std::max<int16>(w, 1);
-    // 2., 3. Placement.
+    // Placement.
     int16 top, bottom, left, right;
     place_rows(row, 1, n, top, bottom);
     place_columns(column, w, left, right);
-    // 4. Frame geometry.
+    // Frame geometry.
     int16 o = box_frame_offset();
 
-    // 5. Save the covered area. A box opened while another is up saves too, so that it never
+    // Save the covered area. A box opened while another is up saves too, so that it never
     //    restores from a buffer that is no longer there.
     SavedArea area;
     int16 status = 0;
@@ -124,9 +126,9 @@ void OKBOX(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep)
         stop_with_lines(report, all_lines + 1);
     }
 
-    // 6. The box.
+    // The box.
     DRW_BOX(top, bottom, left, right, o, scr.menu_border_width);
-    // 7. The lines, centred; a line wider than the box is cut at the box's edge.
+    // The lines, centred; a line wider than the box is cut at the box's edge.
     for (int i = 0; i < n; ++i) {
         std::string_view text = lines[i].trim();
         int16 length = static_cast<int16>(text.size());
@@ -137,7 +139,7 @@ void OKBOX(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep)
         }
         if (!text.empty()) PUTTEXT(static_cast<int16>(top + i), c, scr.text_foreground_color, text);
     }
-    // 8. The button.
+    // The button.
     int16 button_row = static_cast<int16>(top + n + 1);
     int16 button_column = static_cast<int16>(left + (w - 4) / 2);
     ui.msgbox_shown = true;
@@ -145,7 +147,7 @@ void OKBOX(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep)
     BTN_ON(button_row, button_column, 4, " OK ");
     MOUSE_SHOW();
 
-    // 9. Wait for OK.
+    // Wait for OK.
     const KeyTable& keys = menu.keys;
     int16 code, kind;
     GET_EVENT(code, kind);
@@ -171,23 +173,23 @@ void OKBOX(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep)
 // ---------------------------------------------------------------------------- YNBOX
 void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::string_view question,
            int16 beep, int16& answer) {
-    // 1.
+    // The width: the question or the two buttons, whichever is wider, within the work area.
     answer = -1;
     std::string_view q = question;
-    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+    q = trim_right(q);
     const std::string_view text1 = mtext.no_word.trim();
     const std::string_view text2 = mtext.yes_word.trim();
     int16 w = std::max<int16>(static_cast<int16>(q.size()),
                               static_cast<int16>(text1.size() + text2.size() + 7));
     w = std::min<int16>(w, static_cast<int16>(scr.work_last_column - scr.work_first_column + 1));
-    // 2. Placement: question, an empty row, the buttons.
+    // Placement: question, an empty row, the buttons.
     int16 lines = 1;
     int16 top, bottom, left, right;
     place_rows(row, 2, lines, top, bottom);
     place_columns(column, w, left, right);
     int16 o = box_frame_offset();
 
-    // 3. Save the covered area.
+    // Save the covered area.
     SavedArea area;
     int16 status = 0;
     if (!save_msgbox_area(top, bottom, left, right, area, status)) {
@@ -195,14 +197,14 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
         return;
     }
 
-    // 4. The box in the caller's colour and the question.
+    // The box in the caller's colour and the question.
     int16 background = scr.text_background_color;
     scr.text_background_color = box_color;
     DRW_BOX(top, bottom, left, right, o, scr.menu_border_width);
     scr.text_background_color = background;
     if (!q.empty()) PUTTEXT(top, left, text_color, q.substr(0, static_cast<size_t>(w)));
 
-    // 5. The buttons: " text " each, with a hot-key mark under the first letter.
+    // The buttons: " text " each, with a hot-key mark under the first letter.
     const int16 button_row = static_cast<int16>(top + 2);
     std::string label[3];
     label[1] = " " + std::string(text1) + " ";
@@ -224,13 +226,13 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
         mark(b);
     }
 
-    // 6.
+    // The box is up: the bell when asked for, the focus on the first button.
     ui.msgbox_shown = true;
     if (beep == 1) BEEP();
     int focus = 1;
     int drawn = 0;
 
-    // 7.
+    // Keys and clicks until a button is chosen.
     const KeyTable& keys = menu.keys;
     auto move_focus = [&](int to) {
         if (to == focus) return;
@@ -305,7 +307,7 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
         }
     }
 
-    // 8. Remove the box.
+    // Remove the box.
     FILL_BOX(top, bottom, left, right, o, scr.menu_border_width, box_color);
     restore_msgbox_area(area);
     ui.msgbox_shown = false;
@@ -346,16 +348,16 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         int16 longest = 0;
         for (int i = 0; i < n; ++i) {
             std::string_view e = entries[i];
-            while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
+            e = trim_right(e);
             longest = std::max<int16>(longest, static_cast<int16>(e.size()));
         }
         entry_width = longest;
     }
     const int16 ew = entry_width;
     std::string_view t = title;
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    t = trim_right(t);
 
-    // 1. Size and rows.
+    // Size and rows.
     int16 w = std::max<int16>(static_cast<int16>(k * (ew + 1)), static_cast<int16>(t.size()));
     int16 top = std::max(top_row, scr.work_first_row);
     if (top + n / k + 2 > scr.work_last_row) {
@@ -367,7 +369,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
     }
     int16 bottom = static_cast<int16>(top + (n + k - 1) / k);
 
-    // 2. Horizontal anchoring, then into the work area.
+    // Horizontal anchoring, then into the work area.
     int16 left;
     if (anchoring == 0)
         left = static_cast<int16>(column - w / 2);
@@ -379,7 +381,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
     place_columns(left, w, left, right);
     column = left;
 
-    // 3. Geometry.
+    // Geometry.
     int16 th = static_cast<int16>(scr.row_height / 3);
     int16 o = static_cast<int16>(th + scr.menu_border_offset + scr.menu_text_highlight_offset +
                                  scr.menu_text_highlight_width + 1);
@@ -390,7 +392,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
     g.per_row = k;
     g.n = n;
 
-    // 4. Save the covered area into the caller's array.
+    // Save the covered area into the caller's array.
     if (!ui.textbox_shown) {
         int16 y1, y2, x1, x2;
         CELL2PIX(top, bottom, left, right, extent, y1, y2, x1, x2);
@@ -417,13 +419,13 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         scr.textbox_size = size;
     }
 
-    // 5. The box in the box colour.
+    // The box in the box colour.
     int16 background = scr.text_background_color;
     scr.text_background_color = box_color;
     DRW_BOX(top, bottom, left, right, o, scr.menu_border_width);
     scr.text_background_color = background;
 
-    // 6. The title, lifted t + 1 pixels into the frame's upper part.
+    // The title, lifted t + 1 pixels into the frame's upper part.
     if (!t.empty()) {
         PUTTEXT(top, left, title_color, t);
         int16 last = std::min<int16>(static_cast<int16>(left + t.size() - 1), scr.text_columns);
@@ -442,7 +444,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         }
     }
 
-    // 7. The groove under the title.
+    // The groove under the title.
     MOUSE_HIDE();
     const int16 hlo = scr.menu_text_highlight_offset;
     SEPLINE(static_cast<int16>(top + 1), left, right, static_cast<int16>(o - hlo),
@@ -452,7 +454,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
             scr.bottom_right_line_color);
     MOUSE_SHOW();
 
-    // 8. The entries.
+    // The entries.
     const int16 cell = static_cast<int16>(ew + 1);
     for (int i = 1; i <= n; ++i) {
         int16 r, c;
@@ -464,7 +466,6 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
             DRW_FRAM(r, r, c, static_cast<int16>(c + ew), hlo, scr.menu_text_highlight_width);
     }
 
-    // 9.
     ui.textbox_shown = true;
     g.drawn = true;
     return g;
@@ -502,14 +503,13 @@ void CHOOSE(int16 top_row, int16 column, int16 anchoring, int16 entry_color, int
             int16 highlight_color, int16 title_color, std::string_view title, int16 n,
             int16& entry_width, const std::string_view* entries, int16 remove, int16& selection,
             uint8* save) {
-    // 1.
+    // As many entries per row as keep the box within the work area.
     int16 focus = 1;
     int16 per_row = static_cast<int16>(
         (top_row + n) / std::max<int>(scr.work_last_row - scr.work_first_row + 1, 1) + 1);
-    // 2.
     GridLayout g = draw_grid(top_row, column, anchoring, n, per_row, entry_color, box_color,
                              highlight_color, title_color, title, entries, entry_width, 0, save);
-    // 3.
+    // The focus starts on the caller's selection, when there is one.
     if (selection >= 1 && selection <= n) focus = selection;
     selection = -1;
     if (!g.drawn) return;
@@ -547,7 +547,7 @@ void CHOOSE(int16 top_row, int16 column, int16 anchoring, int16 entry_color, int
         }
     };
 
-    // 4.
+    // Keys and clicks move the focus until an entry is taken or the box is left.
     const KeyTable& keys = menu.keys;
     int16 drawn = 0;
     for (;;) {
@@ -591,6 +591,5 @@ void CHOOSE(int16 top_row, int16 column, int16 anchoring, int16 entry_color, int
             }
         }
     }
-    // 5.
     if (remove) CLR_TBOX(save);
 }

@@ -113,7 +113,7 @@ void PUT_DATE() {
     plat::get_date(year, month, day);
     if (day == menu.shown_date[0]) return;
 
-    // 1. The date text.
+    // The date text.
     Text<8>& text = mtext.date_text;
     text = "xx.xx.xx";
     put_pair(text, 1, day);
@@ -123,7 +123,7 @@ void PUT_DATE() {
     menu.shown_date[1] = static_cast<uint8>(month);
     menu.shown_date[2] = static_cast<uint8>(year & 0xFF);
 
-    // 2. On the menu bar, 1 pixel left and 3 pixels down inside its frame.
+    // On the menu bar, 1 pixel left and 3 pixels down inside its frame.
     if (!ui.date_shown) return;
     const int16 row = menu.date_row, column = menu.date_column;
     const int16 last = static_cast<int16>(column + 7);
@@ -149,7 +149,7 @@ void PUT_DATE() {
 
 void CLOCK() {
     if (ui.clock_on) {
-        // 1. The six digits and what changed.
+        // The six digits and what changed.
         int16 hour, minute, second, hundredths;
         plat::get_time(hour, minute, second, hundredths);
         uint8 digit[6] = {
@@ -161,7 +161,7 @@ void CLOCK() {
         bool changed = false;
         for (int k = 0; k < count; ++k) changed = changed || digit[k] != menu.shown_clock[k];
 
-        // 2. The time text and the clock.
+        // The time text and the clock.
         if (changed) {
             Text<8>& text = mtext.time_text;
             text = "xx:xx";
@@ -177,10 +177,10 @@ void CLOCK() {
             else
                 draw_clock(digit, count);
         }
-        // 3.
+        // The digits now shown, so that the next call draws only what changed.
         for (int k = 0; k < 6; ++k) menu.shown_clock[k] = digit[k];
     }
-    // 4. The date.
+    // The date.
     int16 year, month, day;
     plat::get_date(year, month, day);
     if (day != menu.shown_date[0] || month != menu.shown_date[1] ||

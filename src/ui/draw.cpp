@@ -29,7 +29,7 @@ PixelRect cells(int16 first_row, int16 last_row, int16 first_column, int16 last_
     return r;
 }
 
-// Step 2 of DRW_FRAM: the frame never takes more than the box's height.
+// The frame width of DRW_FRAM: the frame never takes more than the box's height.
 int16 reduced_width(const PixelRect& r, int16 width) {
     int w = std::max<int>(width, 1);
     int h = r.y2 - r.y1 + 1;
@@ -445,7 +445,7 @@ void TEXTMODE() {
 
 void TEXT3D(int16 row, int16 column, int16 shadow_color, int16 face_color, int16 dx, int16 dy,
             std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trim_right(text);
     const int16 n = static_cast<int16>(text.size());
     // One column more than the text: room for the shadow.
     int16 x1, y1, x2, y2;

@@ -51,12 +51,12 @@ int16 FLOPPY_OK(int16 drive) {
 void LIST_DRIVES(bool& done, char current_letter, int16& last_drive, int16& count, int16 list[26],
                  Text<2>& cdrom) {
     if (done) return;
-    // 1. The number of logical drives, by selecting the current drive (C: instead of A:).
+    // The number of logical drives, by selecting the current drive (C: instead of A:).
     int16 current = static_cast<int16>(current_letter - 'A');
     if (current_letter == 'A') current = 2;
     int16 logical = plat::dos::select_drive(current);
     int16 last = static_cast<int16>(logical - 1);
-    // 2. The CD-ROM drive.
+    // The CD-ROM drive.
     int16 cd_count = 0, cd_first = 0;
     plat::dos::cdrom_info(cd_count, cd_first);
     if (cd_first > 1) {
@@ -65,7 +65,7 @@ void LIST_DRIVES(bool& done, char current_letter, int16& last_drive, int16& coun
     } else {
         cdrom.blank();
     }
-    // 3. The drives that count.
+    // The drives that count.
     count = 0;
     last_drive = 0;
     for (int16 d = 0; d <= last && d < 26; ++d) {

@@ -7,7 +7,7 @@
 #include "ui/toolkit.h"
 
 void GY_HELP0(int16 n) {
-    // 1. The page and its trimmed length.
+    // The page and its trimmed length.
     Text<384> text = HLPREC(n);
     int16 len = static_cast<int16>(text.trimmed());
 
@@ -16,7 +16,7 @@ void GY_HELP0(int16 n) {
     int16 right = static_cast<int16>(menu.last_column_limit - 10);
     int16 width = static_cast<int16>(right - left - 3);
 
-    // 2. The lines (first pass); a page of 384 characters has at most 384 lines.
+    // The lines (first pass); a page of 384 characters has at most 384 lines.
     HelpLine lines[help_record_length + 1];
     int16 count = HLPLINES(text.c, len, width, lines, help_record_length + 1);
 
@@ -27,7 +27,7 @@ void GY_HELP0(int16 n) {
                                             scr.menu_text_highlight_width + scr.menu_border_offset);
     int16 frame_width = scr.menu_border_width;
 
-    // 3. The save buffer for the box grown by its frame.
+    // The save buffer for the box grown by its frame.
     int16 y1, y2, x1, x2;
     CELL2PIX(top, bottom, left, right, static_cast<int16>(frame_offset + frame_width), y1, y2, x1,
              x2);
@@ -38,12 +38,12 @@ void GY_HELP0(int16 n) {
         return;
     }
 
-    // 4. Save the pixels, draw the box.
+    // Save the pixels, draw the box.
     MOUSE_HIDE();
     plat::get_image(x1, y1, x2, y2, save.data());
     DRW_BOX(top, bottom, left, right, frame_offset, frame_width);
 
-    // 5. The lines (second pass), centred; a carriage return at a break becomes a blank.
+    // The lines (second pass), centred; a carriage return at a break becomes a blank.
     for (int i = 0; i < count; ++i) {
         const HelpLine& line = lines[i];
         mtext.work_line.blank();
@@ -59,7 +59,7 @@ void GY_HELP0(int16 n) {
               mtext.work_line.view());
     }
 
-    // 6. Wait for Enter or Esc, a right click, a left click on the box or a menu title.
+    // Wait for Enter or Esc, a right click, a left click on the box or a menu title.
     for (;;) {
         int16 code = -1, kind = -1;
         GET_EVENT(code, kind);
@@ -73,7 +73,7 @@ void GY_HELP0(int16 n) {
         }
     }
 
-    // 7. Put the pixels back and free the buffer.
+    // Put the pixels back and free the buffer.
     MOUSE_HIDE();
     plat::put_image(x1, y1, save.data(), plat::put_copy);
     MOUSE_SHOW();

@@ -56,21 +56,21 @@ bool rejected = false;
 Text<384> HLPREC(int16 n) {
     Text<384> result;
     if (rejected || !ensure_open()) {
-        // Step 2: the open is tried again on the next fetch.
+        // The open is tried again on the next fetch.
         result.assign(help_damaged_text);
         return result;
     }
     result.blank();
     // A number below 1 names no text (its record would be the header); blanks.
     if (n < 1) return result;
-    int language = nums.language == 2 ? 2 : 1;
+    int language = in_german() ? lang_german : lang_english;
     char record[help_record_length];
     if (n <= help_last_page) {
-        // Step 3: the page is the whole record.
+        // The page is the whole record.
         if (read_help_record(2 * (n - 1) + language + 2, record) == 0)
             result.assign(std::string_view(record, help_record_length));
     } else {
-        // Step 4: the language's half, then 192 blanks. Beyond the end of the file: blanks.
+        // The language's half, then 192 blanks. Beyond the end of the file: blanks.
         if (read_help_record(n + 11, record) == 0)
             result.put(
                 1, std::string_view(record + (language - 1) * help_text_length, help_text_length));
@@ -79,15 +79,15 @@ Text<384> HLPREC(int16 n) {
 }
 
 bool HLPCHECK() {
-    // 1. Fetch help page 1; this opens the file.
+    // Fetch help page 1; this opens the file.
     HLPREC(1);
     if (!opt.help_open) return false;
-    // 2. The stored value: bytes 367..374 of record 1.
+    // The stored value: bytes 367..374 of record 1.
     char buffer[help_record_length];
     if (read_help_record(1, buffer) != 0) return false;
     char stored[8];
     std::memcpy(stored, buffer + 366, 8);
-    // 3.-4. Records 3 to the last, each up to its last non-blank byte; the read past the end
+    // Records 3 to the last, each up to its last non-blank byte; the read past the end
     // leaves the last record in the buffer, which is added once more.
     uint32_t sum = 0;
     int32 k = 2;
@@ -99,7 +99,7 @@ bool HLPCHECK() {
         while (n > 0 && buffer[n - 1] == ' ') --n;
         for (int i = 0; i < n; ++i) sum += static_cast<unsigned char>(buffer[i]);
     } while (status == 0);
-    // 5. Eight upper-case hexadecimal digits with leading zeros.
+    // Eight upper-case hexadecimal digits with leading zeros.
     char computed[9];
     std::snprintf(computed, sizeof computed, "%08X", static_cast<unsigned>(sum));
     return std::memcmp(computed, stored, 8) == 0;

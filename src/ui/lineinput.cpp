@@ -1,9 +1,11 @@
-// The line input: line input and timed line display.
+// Line input and timed line display.
 #include "ui/lineinput.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "common/fixed_text.h"
 
 namespace {
 
@@ -99,25 +101,24 @@ void frame_in(int16 row, int16 column, int16 length, int16 color) {
 
 void EDITLINE(int16& length, int16 row, int16 column, int16 frame_color, int16& exit_key,
               int16& mode, int16& text_length, char* text, std::size_t text_size) {
-    // 1.
     if (length <= 0) return;
     if (length > edit_max_length) length = edit_max_length;
     const int L = length;
 
-    // 2. The internal field.
+    // The internal field.
     Text<edit_field_size> field;
     field.blank();
     std::memcpy(field.c, text, std::min<std::size_t>(text_size, edit_field_size));
     field.nul_to_blank();
     int t = static_cast<int>(field.trimmed());
 
-    // 3. The cursor position.
+    // The cursor position.
     const int16 length_in = text_length;
     int p = (mode >= 2 && mode <= length_in) ? t + 1 : 1;
     p = std::min(p, L + 1);
     mode = 0;
 
-    // 4., 5. Frame and field.
+    // Frame and field.
     frame_in(row, column, length, frame_color);
     auto write_field = [&]() {
         PUTTEXT(row, column, plat::get_text_color(), field.sub(1, static_cast<size_t>(L)));
@@ -246,9 +247,9 @@ void DLINE(int16 row, int16 column, int16 color, double seconds, std::string_vie
     if (column < 1 || column > scr.text_columns - 1) column = 2;
     int32 h = static_cast<int32>(seconds * 100);
     std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    trimmed = trim_right(trimmed);
 
-    // 1. Save the cells the text covers.
+    // Save the cells the text covers.
     plat::ImageBuffer image;
     int16 y1 = 0, y2 = 0, x1 = 0, x2 = 0;
     int16 last = static_cast<int16>(
@@ -262,7 +263,7 @@ void DLINE(int16 row, int16 column, int16 color, double seconds, std::string_vie
         plat::get_image(x1, y1, x2, y2, image.data());
     }
 
-    // 2. The text, kept left of the last two columns.
+    // The text, kept left of the last two columns.
     if (!trimmed.empty()) {
         int n = static_cast<int>(trimmed.size());
         if (column + n - 1 > scr.text_columns - 2) n = std::max(scr.text_columns - column - 1, 1);
@@ -273,7 +274,7 @@ void DLINE(int16 row, int16 column, int16 color, double seconds, std::string_vie
         MOUSE_SHOW();
     }
 
-    // 3. Wait, then put the cells back.
+    // Wait, then put the cells back.
     if (h > 0) {
         int16 status = 0;
         WAIT_FOR(h, 0, status);

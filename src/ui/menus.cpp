@@ -62,12 +62,12 @@ bool is_function_key(int16 code) {
 // ---------------------------------------------------------------------------- DRW_MBAR
 void DRW_MBAR() {
     MOUSE_HIDE();
-    // 1. The program name.
+    // The program name.
     int16 n = static_cast<int16>(mtext.program_name.trimmed());
     PUTTEXT(1, 2, scr.program_name_color, mtext.program_name.sub(1, n));
     MOUSE_HIDE();
 
-    // 2. Its pixels into a buffer of exactly their image size.
+    // Its pixels into a buffer of exactly their image size.
     plat::ImageBuffer name_image;
     int16 y1 = 0, y2 = 0, x1 = 0, x2 = 0;
     if (n > 0) {
@@ -81,16 +81,16 @@ void DRW_MBAR() {
         }
         MOUSE_HIDE();
         plat::get_image(x1, y1, x2, y2, name_image.data());
-        // 3. Blank the columns and put the name back 1 pixel right and 3 pixels down.
+        // Blank the columns and put the name back 1 pixel right and 3 pixels down.
         PUTTEXT(1, 2, scr.program_name_color, std::string(static_cast<size_t>(n), ' '));
         MOUSE_HIDE();
         plat::put_image(static_cast<int16>(x1 + 1), static_cast<int16>(y1 + 3), name_image.data(),
                         plat::put_copy);
     }
-    // 4. The name's frame.
+    // The name's frame.
     DRW_FRAM(1, 1, 2, static_cast<int16>(n + 1), 4, 2);
 
-    // 5. The titles behind the name.
+    // The titles behind the name.
     menu.first_title_column = static_cast<int8_t>(n + 4);
     mtext.work_line.blank();
     int16 column = static_cast<int16>(n + 4);
@@ -108,16 +108,16 @@ void DRW_MBAR() {
             1, first, scr.text_foreground_color,
             mtext.work_line.sub(static_cast<size_t>(first), static_cast<size_t>(last - first + 1)));
 
-    // 6. The frame around the titles, up to one column after the last title.
+    // The frame around the titles, up to one column after the last title.
     DRW_FRAM(1, 1, static_cast<int16>(n + 3), static_cast<int16>(std::max<int>(last + 1, n + 3)), 0,
              1);
 
-    // 7. Date, clock, current title.
+    // Date, clock, current title.
     PUT_DATE();
     CLOCK();
     TITLE_ON();
     MOUSE_SHOW();
-    // 8. The temporary buffer is freed here.
+    // The temporary buffer is freed here.
 }
 
 // ---------------------------------------------------------------------------- titles
@@ -189,12 +189,12 @@ void PD_OPEN(int16& highlight_row, int16& pulldown_column, uint8* save) {
     int n = scr.item_count[m];
     int w = menu.menu_width[m];
 
-    // 1. Rows.
+    // Rows.
     int top = menu.pulldown_top;
     if (top + n > menu.pulldown_bottom_limit) n -= top + n - menu.pulldown_bottom_limit;
     int bottom = top + n - 1;
 
-    // 2. Columns under the title.
+    // Columns under the title.
     int left = scr.title_start[m];
     if (menu.menu_justification > 0) left = scr.title_start[m] + scr.title_length[m] - w;
     int right = left + w - 1;
@@ -203,7 +203,7 @@ void PD_OPEN(int16& highlight_row, int16& pulldown_column, uint8* save) {
         left += shift;
         right += shift;
     }
-    // 3. Into the work area.
+    // Into the work area.
     if (left < scr.work_first_column) {
         int shift = menu.first_title_column - left;
         left += shift;
@@ -214,13 +214,13 @@ void PD_OPEN(int16& highlight_row, int16& pulldown_column, uint8* save) {
         left -= shift;
         right -= shift;
     }
-    // 4. The rectangle.
+    // The rectangle.
     menu.pulldown_first_row = static_cast<int8_t>(top);
     menu.pulldown_last_row = static_cast<int8_t>(bottom);
     menu.pulldown_first_column = static_cast<int8_t>(left);
     menu.pulldown_last_column = static_cast<int8_t>(right);
 
-    // 5. A disabled current item gives way to the first enabled one (0 when none is).
+    // A disabled current item gives way to the first enabled one (0 when none is).
     if (!item_enabled(m, scr.current_item[m])) {
         int16 found = 0;
         for (int i = 1; i <= scr.item_count[m]; ++i)
@@ -232,17 +232,17 @@ void PD_OPEN(int16& highlight_row, int16& pulldown_column, uint8* save) {
     }
 
     if (n >= 1 && w >= 1) {
-        // 6. The box.
+        // The box.
         DRW_BOX(static_cast<int16>(top), static_cast<int16>(bottom), static_cast<int16>(left),
                 static_cast<int16>(right), frame_offset(), scr.menu_border_width);
-        // 7. The items.
+        // The items.
         for (int i = 1; i <= n; ++i)
             PUTTEXT(static_cast<int16>(top + i - 1), static_cast<int16>(left),
                     item_enabled(m, i) ? scr.text_foreground_color : scr.disabled_item_color,
                     menu_text(mtext, m, i).sub(1, static_cast<size_t>(w)));
     }
 
-    // 8. Layout outputs, the flag and the highlight.
+    // Layout outputs, the flag and the highlight.
     menu.highlight_row = static_cast<int8_t>(menu.pulldown_top + scr.current_item[m] - 1);
     menu.pulldown_text_column = static_cast<int8_t>(left);
     highlight_row = menu.highlight_row;
@@ -274,7 +274,7 @@ void HLTMTEXT(uint8* save) {
     int16 c1 = menu.pulldown_text_column;
     int16 c2 = static_cast<int16>(c1 + w - 1);
 
-    // 1. The save rectangle.
+    // The save rectangle.
     int16 grow =
         static_cast<int16>(scr.menu_text_highlight_offset + scr.menu_text_highlight_width + 1);
     int16 y1, y2, x1, x2;
@@ -285,7 +285,7 @@ void HLTMTEXT(uint8* save) {
     scr.highlight_y2 = y2;
     int32 size = plat::image_size(x1, y1, x2, y2);
 
-    // 2. It must fit the caller's buffer.
+    // It must fit the caller's buffer.
     scr.highlight_largest = std::max(scr.highlight_largest, size);
     if (size > scr.highlight_capacity || save == nullptr) {
         scr.highlight_size = 0; // nothing saved, so DHLTmTXT copies nothing
@@ -293,7 +293,7 @@ void HLTMTEXT(uint8* save) {
         return;
     }
 
-    // 3. Capture through a temporary buffer of exactly that size.
+    // Capture through a temporary buffer of exactly that size.
     int16 status = 0;
     plat::ImageBuffer image = plat::alloc_image(size, status);
     if (!image) {
@@ -307,7 +307,7 @@ void HLTMTEXT(uint8* save) {
     scr.highlight_size = size;
     image = {};
 
-    // 4. The highlighted item.
+    // The highlighted item.
     FILL_BOX(row, row, c1, c2, scr.menu_text_highlight_offset, 0, scr.text_background_color);
     PUTTEXT(row, c1, scr.text_highlight_color,
             menu_text(mtext, m, i).sub(1, static_cast<size_t>(w)));
@@ -362,18 +362,19 @@ void ITEM_STEP(int16 direction, int16& highlight_row, uint8* save) {
 }
 
 void MENU_STEP(int16 direction, int16& highlight_row, int16& pulldown_column, uint8* save) {
-    // 1.
+    // The clock first; an open pull-down closes and opens again on the new menu.
     CLOCK();
     bool reopen = false;
     if (ui.pulldown_open) {
         PD_CLOSE();
         reopen = true;
     }
-    // 2.
+    // The old title loses its highlight.
     TITLE_OFF();
     int count = menu.menu_count;
     if (count < 1) return;
-    // 3. - 5.
+    // The next menu in the direction that has items, wrapping round; a step beyond the
+    // number of menus goes to the first or the last.
     int d = direction;
     bool far = std::abs(d) > count;
     int target = menu.current_menu + d;
@@ -388,7 +389,7 @@ void MENU_STEP(int16 direction, int16& highlight_row, int16& pulldown_column, ui
         }
     }
     menu.current_menu = static_cast<int8_t>(target);
-    // 6.
+    // The new title highlighted, its pull-down open again when one was open.
     TITLE_ON();
     if (reopen && d != 0) PD_OPEN(highlight_row, pulldown_column, save);
 }
@@ -500,18 +501,18 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
         const bool activity = left_activity || scr.right_releases >= 1;
         const bool right_click = scr.right_releases >= 1;
 
-        // 1. Left click on row 1 with the right button held: the mouse form of F12.
+        // Left click on row 1 with the right button held: the mouse form of F12.
         if (ui.right_down && scr.left_releases >= 1 && scr.left_row == 1) {
             key_kind = 1;
             key_code = keys.f[12];
             finish();
             return;
         }
-        // 2. Nothing happened.
+        // Nothing happened.
         if (key_code < 0 && !activity) continue;
 
         if (!ui.pulldown_open) {
-            // 3. On the bar.
+            // On the bar.
             if (!special && !activity) continue;
             if (is_key(keys.esc) || right_click) {
                 if (menu.current_menu == 1 && scr.current_item[1] == scr.item_count[1]) {
@@ -548,7 +549,7 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
             continue;
         }
 
-        // 4. With a pull-down open.
+        // With a pull-down open.
         if (!special && !activity) continue;
         if (is_key(keys.esc) || right_click) {
             MENU_STEP(0, highlight_row, pulldown_column, save);

@@ -34,12 +34,12 @@ void wait_for_ok(int16 button_row, int16 button_column) {
 
 void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 beep) {
     if (n < 0) n = 0;
-    // 1. Width.
+    // Width.
     int w = 0;
     for (int i = 0; i < n; ++i) w = std::max(w, static_cast<int>(lines[i].trimmed()));
     w = std::min(w, scr.work_last_column - scr.work_first_column + 1);
 
-    // 2. Rows: the lines, one empty row, the button row.
+    // Rows: the lines, one empty row, the button row.
     int top = std::max<int>(row, scr.work_first_row);
     int bottom = top + n + 1;
     if (bottom > scr.work_last_row) {
@@ -50,7 +50,7 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 bee
         bottom = top + n + 1;
     }
 
-    // 3. Columns.
+    // Columns.
     int left = column;
     int right = left + w - 1;
     if (right > scr.work_last_column) {
@@ -63,16 +63,16 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 bee
     }
     right = std::min<int>(right, scr.work_last_column);
 
-    // 4. Frame geometry (MSGBOX0 saves nothing: step 5 of OKBOX is left out).
+    // Frame geometry (unlike OKBOX, MSGBOX0 saves nothing of what it covers).
     const int16 o = static_cast<int16>(scr.menu_border_offset + scr.menu_text_highlight_offset +
                                        scr.menu_text_highlight_width);
 
-    // 6. The box.
+    // The box.
     const int16 r1 = static_cast<int16>(top), r2 = static_cast<int16>(bottom);
     const int16 c1 = static_cast<int16>(left), c2 = static_cast<int16>(right);
     DRW_BOX(r1, r2, c1, c2, o, scr.menu_border_width);
 
-    // 7. The lines, centred.
+    // The lines, centred.
     for (int i = 0; i < n; ++i) {
         int length = static_cast<int>(lines[i].trimmed());
         int shown = std::min(length, std::max(w, 0));
@@ -82,21 +82,21 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<132>* lines, int16 bee
                     lines[i].sub(1, static_cast<std::size_t>(shown)));
     }
 
-    // 8. The button.
+    // The button.
     const int16 button_row = static_cast<int16>(top + n + 1);
     const int16 button_column = static_cast<int16>(left + (w - 4) / 2);
     ui.msgbox_shown = true;
     if (beep == 1) BEEP();
     BTN_ON(button_row, button_column, 4, " OK ");
 
-    // 9. Wait, then clear the area.
+    // Wait, then clear the area.
     wait_for_ok(button_row, button_column);
     FILL_BOX(r1, r2, c1, c2, o, scr.menu_border_width, scr.text_background_color);
     ui.msgbox_shown = false;
 }
 
 void ERR_ALLOC(std::string_view tag, int16 status) {
-    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+    tag = trim_right(tag);
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
     Text<132>& line = mtext.work_line;

@@ -27,11 +27,6 @@ void knob(int16 row, int16 column, bool pressed) {
              static_cast<int16>(y1 + scr.column_width - 1));
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 bool program_name_hit() {
     return scr.left_row == 1 && scr.left_column >= 2 &&
            scr.left_column <= static_cast<int16>(mtext.program_name.trimmed()) + 1;
@@ -61,11 +56,11 @@ void option_dialog(Look look, DialogMemory& memory, int16 mode, int16 top, std::
     int16 previous = current;
 
     // Geometry.
-    title = trimmed(title);
+    title = trim_right(title);
     const int16 tl = static_cast<int16>(title.size());
     int16 w = tl;
     for (int16 i = 0; i < n; ++i)
-        w = std::max<int16>(w, static_cast<int16>(trimmed(texts[i]).size()));
+        w = std::max<int16>(w, static_cast<int16>(trim_right(texts[i]).size()));
     const int16 b = static_cast<int16>(std::max<int16>(w, 23) + 3);
     const int16 left = static_cast<int16>((scr.text_columns - b) / 2);
     const int16 right = static_cast<int16>(left + b);
@@ -130,7 +125,7 @@ void option_dialog(Look look, DialogMemory& memory, int16 mode, int16 top, std::
                 knob(row, left, flags[i - 1] != 0);
                 PUTTEXT(row, static_cast<int16>(left + 2),
                         i == current ? scr.text_highlight_color : scr.text_foreground_color,
-                        trimmed(texts[i - 1]));
+                        trim_right(texts[i - 1]));
             }
             pending = false;
         }

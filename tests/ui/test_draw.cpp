@@ -1,4 +1,4 @@
-// the drawing helpers, the drawing helpers, pixel by pixel: CELL2PIX clamping, the layers and mitres of the
+// The drawing helpers, pixel by pixel: CELL2PIX clamping, the layers and mitres of the
 // 3-D frame and its width reduction, boxes, buttons, knobs, lines in a row, the arrow pairs, the
 // progress box (redrawn only on a whole-percent change), PUTTEXT clipping, and drawn text read
 // back as screen text.

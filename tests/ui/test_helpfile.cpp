@@ -2,7 +2,7 @@
 //
 // 1. The file the build generates (beside the glypher executable): layout, checksum, every
 //    page and text the program uses in both languages, the length limits and every fixed-position
-//    rule that the Parts put on a text. These checks are written independently of tools/mkhelp.
+//    rule the program puts on a text. These checks are written independently of tools/mkhelp.
 // 2. HLPREC, HLPCHECK and HLPCLOSE on a copy of it in a temporary drive.
 // 3. The line breaking of the help box (HLPLINES) and the box itself (GY_HELP0) on the headless
 //    screen.
@@ -68,7 +68,7 @@ const char* lang_name(int language) {
     return language == 1 ? "English" : "German";
 }
 
-// Pages and texts that the Parts use.
+// Pages and texts that the program uses.
 const std::vector<int>& used_pages() {
     static const std::vector<int> v{1, 2, 3, 4, 5, 6};
     return v;
@@ -261,7 +261,7 @@ TEST_F(GeneratedFile, ChangeNoteTemplateHasItsFieldsAtTheirFixedPositions) {
     EXPECT_EQ(text(114, 1).substr(0, 22), text(114, 2).substr(0, 22));
 }
 
-TEST_F(GeneratedFile, IconListHeaderLinesFollowTheColumnRulesOfPart45) {
+TEST_F(GeneratedFile, IconListHeaderLinesFollowTheColumnRulesOfTheTextFile) {
     for (int language : {1, 2}) {
         // Line 1: text 122 in columns 1..58, then a blank, the date at 60..67, the time at 69..76;
         // the reader looks for "." at 62 and 65 and ":" at 71 and 74.

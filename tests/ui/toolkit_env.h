@@ -1,6 +1,6 @@
-// The screen the toolkit tests run on: the headless
-// 640 x 480 screen on the virtual clock, and the toolkit's records with the start-up defaults
-// of Parts 1.2, 5.1 and 5.3 (colour roles, frame widths, work area, key table).
+// The screen the toolkit tests run on: the headless 640 x 480 screen on the virtual clock, and
+// the toolkit's records with their start-up defaults (colour roles, frame widths, work area,
+// key table).
 #pragma once
 
 #include <gtest/gtest.h>
