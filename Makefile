@@ -1,16 +1,22 @@
 # make run   - set up, build and start the program (arguments: ARGS="...")
 # make test  - set up, build, and run all tests, also under AddressSanitizer and UBSan
+# make install PREFIX=DIR - build and install into DIR (default /usr/local; ~/.local for one user)
+# SETUP=skip leaves the package check out (systems without apt-get).
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?=
+SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-            console-setup-linux psf-unifont xvfb xauth
+            console-setup-linux psf-unifont xvfb xauth x11-utils man-db
 
-.PHONY: run test build build-sanitize setup clean format
+.PHONY: run test build build-sanitize setup install clean format
 
 setup:
+ifneq ($(SETUP),skip)
 	@./scripts/setup-packages $(PACKAGES)
+endif
 
 $(BUILD)/CMakeCache.txt: | setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -26,6 +32,9 @@ build-sanitize: setup $(SAN_BUILD)/CMakeCache.txt
 
 run: build
 	$(BUILD)/bin/glypher $(ARGS)
+
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

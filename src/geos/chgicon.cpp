@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -65,8 +66,7 @@ std::string folder_path(const FileEntry& f) {
 struct Progress {
     bool open = false;
     int16 top = 0, bottom = 0, left = 0, right = 0, offset = 0, width = 0;
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    SavedArea under; // the pixels under the window
 };
 
 void open_progress(Progress& p, const IconId& icon) {
@@ -82,15 +82,9 @@ void open_progress(Progress& p, const IconId& icon) {
 
     // The pixels under the window come back when it goes; without memory for them the window
     // is erased instead.
-    CELL2PIX(p.top, p.bottom, p.left, p.right, static_cast<int16>(p.offset + p.width), p.y1, p.y2,
-             p.x1, p.x2);
     int16 status = 0;
-    p.image = plat::alloc_image(plat::image_size(p.x1, p.y1, p.x2, p.y2), status);
-    if (p.image) {
-        MOUSE_HIDE();
-        plat::get_image(p.x1, p.y1, p.x2, p.y2, p.image.data());
-        MOUSE_SHOW();
-    }
+    save_area(p.top, p.bottom, p.left, p.right, static_cast<int16>(p.offset + p.width), p.under,
+              status);
     DRW_BOX(p.top, p.bottom, p.left, p.right, p.offset, p.width);
 
     std::string title = in_german() ? "\x8E"
@@ -137,16 +131,7 @@ void show_path(const Progress& p, const std::string& path) {
 
 void close_progress(Progress& p) {
     if (!p.open) return;
-    MOUSE_HIDE();
-    if (p.image) {
-        plat::put_image(p.x1, p.y1, p.image.data(), plat::put_copy);
-    } else {
-        int16 previous = plat::set_color(scr.text_background_color);
-        plat::rectangle(true, p.x1, p.y1, p.x2, p.y2);
-        plat::set_color(previous);
-    }
-    MOUSE_SHOW();
-    p.image = {};
+    restore_area(p.under, true);
     p.open = false;
 }
 

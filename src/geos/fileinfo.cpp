@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -61,8 +62,7 @@ std::string date_time(uint16_t time, uint16_t date) {
 
 struct Window {
     int16 top = 0, c0 = 0;
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    SavedArea under; // the pixels under the window
 };
 
 void put(const Window& w, int16 row_offset, int16 column_offset, int16 field, std::string text,
@@ -98,16 +98,10 @@ void open_window(Window& w, int16 top, bool& saved) {
         scr.menu_border_offset + scr.menu_text_highlight_offset + scr.menu_text_highlight_width);
     const int16 bottom = static_cast<int16>(top + fileinfo::height - 1);
     const int16 right = static_cast<int16>(w.c0 + fileinfo::width - 1);
-    CELL2PIX(top, bottom, w.c0, right, static_cast<int16>(offset + scr.menu_border_width), w.y1,
-             w.y2, w.x1, w.x2);
     int16 status = 0;
-    w.image = plat::alloc_image(plat::image_size(w.x1, w.y1, w.x2, w.y2), status);
-    saved = static_cast<bool>(w.image);
-    if (saved) {
-        MOUSE_HIDE();
-        plat::get_image(w.x1, w.y1, w.x2, w.y2, w.image.data());
-        MOUSE_SHOW();
-    }
+    save_area(top, bottom, w.c0, right, static_cast<int16>(offset + scr.menu_border_width), w.under,
+              status);
+    saved = static_cast<bool>(w.under.image);
     DRW_BOX(top, bottom, w.c0, right, offset, scr.menu_border_width);
 
     const std::string title = in_german() ? "DATEI-INFO" : "FILE INFO";
@@ -132,16 +126,7 @@ void draw_labels(const Window& w) {
 }
 
 void close_window(Window& w) {
-    MOUSE_HIDE();
-    if (w.image) {
-        plat::put_image(w.x1, w.y1, w.image.data(), plat::put_copy);
-    } else {
-        int16 previous = plat::set_color(scr.text_background_color);
-        plat::rectangle(true, w.x1, w.y1, w.x2, w.y2);
-        plat::set_color(previous);
-    }
-    MOUSE_SHOW();
-    w.image = {};
+    restore_area(w.under, true);
 }
 
 // "Error  6416 opening file:" and the second line.

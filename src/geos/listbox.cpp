@@ -18,6 +18,7 @@
 #include "ui/helpfile.h"
 #include "ui/lineinput.h"
 #include "ui/menus.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -359,41 +360,6 @@ void draw_frame(const Layout& g) {
     draw_buttons(g);
 }
 
-// ---------------------------------------------------------------------------- saved screen
-
-struct SavedScreen {
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
-};
-
-void save_screen(int16 r1, int16 r2, int16 c1, int16 c2, int16 grow, SavedScreen& s,
-                 int16& status) {
-    CELL2PIX(r1, r2, c1, c2, grow, s.y1, s.y2, s.x1, s.x2);
-    status = 0;
-    s.image = plat::alloc_image(plat::image_size(s.x1, s.y1, s.x2, s.y2), status);
-    if (!s.image) {
-        if (status == 0) status = 8;
-        return;
-    }
-    MOUSE_HIDE();
-    plat::get_image(s.x1, s.y1, s.x2, s.y2, s.image.data());
-    MOUSE_SHOW();
-}
-
-// Puts the saved pixels back, or erases the area when nothing could be saved.
-void restore_screen(SavedScreen& s) {
-    MOUSE_HIDE();
-    if (s.image) {
-        plat::put_image(s.x1, s.y1, s.image.data(), plat::put_copy);
-    } else if (s.x2 >= s.x1) {
-        int16 previous = plat::set_color(scr.text_background_color);
-        plat::rectangle(true, s.x1, s.y1, s.x2, s.y2);
-        plat::set_color(previous);
-    }
-    MOUSE_SHOW();
-    s.image = {};
-}
-
 // ---------------------------------------------------------------------------- the box state
 
 struct Box {
@@ -696,12 +662,12 @@ void SCRL_BOX(int16& count, ListKind kind) {
     if (kind == file_list) STATLINE(HLPREC(106).sub(1, 132));
     if (kind == icon_list) STATLINE(HLPREC(107).sub(1, 132));
 
-    SavedScreen saved;
+    SavedArea saved;
     int16 status = 0;
     // The area of the tallest box, since the directory list may grow while the box is open.
     const int16 lowest = static_cast<int16>(std::max<int>(scr.work_last_row - 2, b.g.last_row));
-    save_screen(b.g.title_row, lowest, b.g.box_first_column, b.g.box_last_column,
-                static_cast<int16>(b.g.frame_offset + b.g.frame_width), saved, status);
+    save_area(b.g.title_row, lowest, b.g.box_first_column, b.g.box_last_column,
+              static_cast<int16>(b.g.frame_offset + b.g.frame_width), saved, status);
     redraw(b);
 
     // A release still counted from the click that opened the box is dropped (a key typed
@@ -713,7 +679,7 @@ void SCRL_BOX(int16& count, ListKind kind) {
         if (code >= 0) key(b, code, key_kind);
         if (!b.leave) mouse(b);
     }
-    restore_screen(saved);
+    restore_area(saved, true);
     if (kind == dir_entry_list) count = b.result;
 }
 
@@ -742,11 +708,10 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
             static_cast<int16>(scr.menu_border_offset + scr.menu_text_highlight_offset +
                                scr.menu_text_highlight_width);
 
-        SavedScreen saved;
+        SavedArea saved;
         int16 status = 0;
-        save_screen(top, static_cast<int16>(top + 2), left, right,
-                    static_cast<int16>(offset + scr.menu_border_width), saved, status);
-        if (!saved.image) {
+        if (!save_area(top, static_cast<int16>(top + 2), left, right,
+                       static_cast<int16>(offset + scr.menu_border_width), saved, status)) {
             ERR_ALLOC("SEA_INPT", status);
             return;
         }
@@ -763,7 +728,7 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
         const int16 column = static_cast<int16>(left + (right - left + 1 - width) / 2);
         EDITLINE(length, static_cast<int16>(top + 2), std::max<int16>(column, left),
                  scr.text_foreground_color, exit_key, mode, text_length, text);
-        restore_screen(saved);
+        restore_area(saved, true);
         if (exit_key == menu.keys.esc || exit_key == 3 || MENU_HIT() > 0) return;
         // Only the width of the input counts; the rest of the field stays blank.
         const Text<76> edited = text;

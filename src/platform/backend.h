@@ -45,6 +45,8 @@ class DisplayBackend {
     // Delivers pending input to the sinks, waiting up to timeout_ms for some.
     virtual void wait_events(int timeout_ms) = 0;
     virtual void beep() = 0;
+    // The window is in full screen now.
+    virtual bool fullscreen() const { return false; }
 };
 
 std::unique_ptr<DisplayBackend> make_window_backend();  // SDL2

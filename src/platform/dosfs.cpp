@@ -85,6 +85,7 @@ struct State {
     uid_t uid = 0;
     gid_t gid = 0;
     std::string exe_folder; // tests: stands in for the executable's folder
+    std::string program_notice; // why the program folder is not the one asked for
 };
 State g;
 
@@ -939,34 +940,118 @@ bool copy_file(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// True when a file can be made in the folder (tried, so that root on a read-only mount and
+// folders with access control lists answer truly).
+bool folder_writable(const std::string& folder, int& error) {
+    std::string probe = join_host(folder, ".glypher-probe-XXXXXX");
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// The folders the help file is looked for in, in this order: beside the executable, the
+// share/glypher folder of its installation prefix, and glypher/ in each of $XDG_DATA_DIRS.
+std::vector<std::string> help_folders(const std::string& exe) {
+    std::vector<std::string> folders{exe};
+    std::size_t slash = exe.find_last_of('/');
+    std::string prefix = slash == std::string::npos ? "." : slash == 0 ? "" : exe.substr(0, slash);
+    folders.push_back(prefix + "/share/glypher");
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs && dirs[0] ? dirs : "/usr/local/share/:/usr/share/";
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t colon = list.find(':', at);
+        if (colon == std::string::npos) colon = list.size();
+        std::string dir = list.substr(at, colon - at);
+        // Relative entries are ignored, as the base directory rules say.
+        if (!dir.empty() && dir[0] == '/') folders.push_back(join_host(dir, "glypher"));
+        at = colon + 1;
+    }
+    return folders;
+}
+
+bool newer(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// The program folder's help file: copied in from the first help folder that has one when the
+// program folder has none, and replaced when the installed one is newer (after an update).
+// A help file of another letter case is the user's own and left alone.
+void provide_help_file(const std::string& exe) {
+    struct stat st;
+    if (::stat(g.program_host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    std::string real_source;
+    struct stat source_st {};
+    for (const std::string& folder : help_folders(exe)) {
+        std::string candidate = join_host(folder, "GLYPHER4.HLP"), real;
+        if (::stat(candidate.c_str(), &source_st) == 0 && S_ISREG(source_st.st_mode) &&
+            real_path(candidate, real)) {
+            real_source = real;
+            break;
+        }
+    }
+    if (real_source.empty()) return;
+    const std::string target = join_host(g.program_host, "GLYPHER4.HLP");
+    std::string real_target;
+    if (real_path(target, real_target) && real_target == real_source) return; // itself
+    int16 error = 0;
+    auto l = listing_of(g.program_host, st, error);
+    if (!l) return;
+    bool copy = !l->by_dos.count("GLYPHER4.HLP");
+    struct stat target_st;
+    if (!copy && ::lstat(target.c_str(), &target_st) == 0 && S_ISREG(target_st.st_mode))
+        copy = newer(source_st, target_st);
+    if (copy && copy_file(real_source, target)) detail::forget_folder(st.st_dev, st.st_ino);
+}
+
+// Takes the folder as the program folder when it can be written to; otherwise says why on
+// standard error (and in the notice) and returns false.
+bool usable_program_folder(const std::string& folder, const char* what) {
+    int error = 0;
+    if (!make_folders(folder)) {
+        error = errno;
+    } else if (folder_writable(folder, error)) {
+        return true;
+    }
+    std::string fallback = data_home();
+    g.program_notice = std::string("the ") + what + " " + folder + " cannot be written to (" +
+                       std::strerror(error) + "); using " + fallback;
+    std::fprintf(stderr, "glypher: %s\n", g.program_notice.c_str());
+    return false;
+}
+
 void decide_program_folder() {
     g.program_decided = true;
+    g.program_notice.clear();
     std::string exe = exe_folder();
     std::string folder;
+    struct stat st;
     if (!plat::options.home.empty()) {
-        folder = plat::options.home;
-        make_folders(folder);
-    } else if (::access(exe.c_str(), W_OK) == 0) {
-        folder = exe;
-    } else {
+        if (usable_program_folder(plat::options.home, "program folder (--home)"))
+            folder = plat::options.home;
+    } else if (::stat(join_host(exe, "GLYPHER4.INI").c_str(), &st) == 0) {
+        // A portable copy: the program folder travels with the executable.
+        if (usable_program_folder(exe, "program folder")) folder = exe;
+    }
+    if (folder.empty()) {
         folder = data_home();
-        make_folders(folder);
+        int error = 0;
+        if (!make_folders(folder) || !folder_writable(folder, error)) {
+            if (!error) error = errno;
+            std::string why = std::string("the program folder ") + folder +
+                              " cannot be written to (" + std::strerror(error) + ")";
+            g.program_notice = g.program_notice.empty() ? why : g.program_notice + "; " + why;
+            std::fprintf(stderr, "glypher: %s\n", why.c_str());
+        }
     }
     std::string real;
     g.program_host = real_path(folder, real) ? real : folder;
-
-    // The help file: copied in from beside the executable when the folder has none.
-    struct stat st;
-    std::string real_exe;
-    if (::stat(g.program_host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        !(real_path(exe, real_exe) && real_exe == g.program_host)) {
-        int16 error = 0;
-        auto l = listing_of(g.program_host, st, error);
-        if (l && !l->by_dos.count("GLYPHER4.HLP")) {
-            if (copy_file(exe + "/GLYPHER4.HLP", join_host(g.program_host, "GLYPHER4.HLP")))
-                detail::forget_folder(st.st_dev, st.st_ino);
-        }
-    }
+    provide_help_file(exe);
 
     int drive;
     std::vector<std::string> parts;
@@ -1002,6 +1087,11 @@ std::string program_path() {
 const std::string& program_host_folder() {
     program_folder();
     return g.program_host;
+}
+
+const std::string& program_folder_notice() {
+    program_folder();
+    return g.program_notice;
 }
 
 // ------------------------------------------------------------------------------ internals

@@ -118,9 +118,13 @@ bool dos_path_of(std::string_view host, std::string& dos_path);
 
 // ---------------------------------------------------------------- program folder
 // The program folder, where GLYPHER4.INI, GLYPHER4.HLP and the swap files live: the folder of
-// --home when given, else the executable's folder when it is writable, else
-// $XDG_DATA_HOME/glypher (default ~/.local/share/glypher), created when missing. When it holds
-// no GLYPHER4.HLP, the one beside the executable is copied in. Decided once (until reset()).
+// --home when given; else the executable's folder when it already holds a GLYPHER4.INI (a
+// portable copy); else the per-user folder $XDG_DATA_HOME/glypher (default
+// ~/.local/share/glypher). Folders are created when missing. A chosen folder that cannot be
+// written to is reported on standard error and replaced by the per-user folder. The help file
+// is looked for beside the executable, in ../share/glypher/ relative to it, and in glypher/ of
+// each of $XDG_DATA_DIRS; the first one found is copied into the program folder when that has
+// none, or when it is newer than the copy there. Decided once (until reset()).
 // The DOS form with a trailing backslash, such as "C:\TOOLS\GLYPHER\" or "Y:\" (a spare drive
 // letter when no drive holds the folder or its DOS form would be longer than 100 characters).
 const std::string& program_folder();
@@ -129,5 +133,8 @@ const std::string& program_folder();
 std::string program_path();
 // The host path of the program folder.
 const std::string& program_host_folder();
+// Why the program folder is not the one the rule chose (a folder that cannot be written to),
+// as a sentence for the user; empty when it is.
+const std::string& program_folder_notice();
 
 } // namespace plat::dos

@@ -74,19 +74,29 @@ const char* options_help() {
            "  --shots DIR           folder for the screenshots of 'shot' (default: .)\n"
            "  --clock YYYY-MM-DDTHH:MM:SS\n"
            "                        start time of the virtual clock of headless runs\n"
-           "  --real-clock          headless: the system clock, and sleeping while idle\n"
-           "  --scale N             window scale factor (default: the largest that fits)\n"
-           "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
+            "  --real-clock          headless: the system clock, and sleeping while idle\n"
+           "  --scale N             window scale factor (default: the largest that fits;\n"
+           "                        lowered to fit the desktop; remembered)\n"
+           "  --fullscreen          start in full screen (Alt+Enter toggles; remembered)\n"
+           "  --windowed            start in a window\n"
            "  --video 640x480|640x200\n"
            "                        graphics mode to use (default 640x480)\n"
-           "  --drive X=DIR[:cdrom] map drive letter X to a host folder (repeatable);\n"
-           "                        without any, C: is the host root /\n"
+           "  --drive X=DIR[:cdrom] map drive letter X to a host folder for this run\n"
+           "                        (repeatable); without any mapping, C: is the host root /\n"
+           "  --save-drives         remember this run's drive mappings in glypher.conf\n"
            "  --home DIR            program folder for settings, help file and swap files\n"
+           "                        (default: $XDG_DATA_HOME/glypher, or the executable's\n"
+           "                        folder when it holds GLYPHER4.INI)\n"
+           "  --closing-screen      print the closing screen also after a window session\n"
            "  --no-vga16            test: no 16-colour graphics mode can be set\n"
            "  --adapter ega         test: the video configuration reports an EGA adapter\n"
            "  --fail-alloc N        test: the N-th image-buffer allocation fails\n"
            "  --help                print this summary\n"
-           "  --version             print the version\n";
+           "  --version             print the version\n"
+           "\n"
+           "Drive mappings and window options are remembered in\n"
+           "$XDG_CONFIG_HOME/glypher/glypher.conf (default ~/.config/glypher/glypher.conf);\n"
+           "see glypher(1).\n";
 }
 
 int parse_options(int argc, char** argv, std::vector<std::string>& program_args) {
@@ -127,6 +137,14 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
             options.real_clock = true;
         } else if (name == "--fullscreen") {
             options.fullscreen = true;
+            options.window_given = true;
+        } else if (name == "--windowed") {
+            options.fullscreen = false;
+            options.window_given = true;
+        } else if (name == "--save-drives") {
+            options.save_drives = true;
+        } else if (name == "--closing-screen") {
+            options.closing_screen = true;
         } else if (name == "--no-vga16") {
             options.no_vga16 = true;
         } else if (name == "--script") {
@@ -145,6 +163,7 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
         } else if (name == "--scale") {
             if (!take(v) || !parse_int(v, 1, 16, options.scale))
                 return fail("--scale needs a number 1..16", v.empty() ? a : v);
+            options.scale_given = options.scale;
         } else if (name == "--video") {
             if (!take(v)) return fail("--video needs 640x480 or 640x200", a);
             if (v == "640x480")

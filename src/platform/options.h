@@ -19,14 +19,18 @@ struct Options {
     std::string shots = ".";  // --shots DIR
     std::string clock;        // --clock YYYY-MM-DDTHH:MM:SS; empty: now
     bool real_clock = false;  // --real-clock: the system clock also in a headless run
-    int scale = 0;            // --scale N; 0: the largest that fits
-    bool fullscreen = false;
+    int scale = 0;            // --scale N (or the configuration's); 0: the largest that fits
+    int scale_given = 0;      // the N of --scale, 0 without it
+    bool fullscreen = false;  // --fullscreen (or the configuration's), --windowed
+    bool window_given = false; // --fullscreen or --windowed given
     int video_lines = 480;    // --video 640x200 gives 200
     bool no_vga16 = false;    // no 16-colour mode can be set
     bool adapter_ega = false; // the video configuration reports an EGA
     int fail_alloc = 0;       // the N-th image-buffer allocation fails (0: none)
     std::vector<DriveMapping> drives;  // --drive X=DIR[:cdrom]
     std::string home;         // --home DIR: the program folder
+    bool save_drives = false; // --save-drives: store this run's drive mappings
+    bool closing_screen = false; // --closing-screen: print it after a window session too
 };
 
 extern Options options;

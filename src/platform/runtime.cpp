@@ -291,6 +291,14 @@ void stop() {
     state.backend.reset();
 }
 
+bool window_open() {
+    return state.backend != nullptr;
+}
+
+bool window_fullscreen() {
+    return state.backend && state.backend->fullscreen();
+}
+
 void poll() {
     idle_point(Poll::key_ready, false);
 }

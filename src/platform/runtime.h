@@ -30,6 +30,9 @@ namespace plat::rt {
 bool start(std::string& error, int& exit_code);
 // Shuts the backend down.
 void stop();
+// A window is open (not a headless run), and whether it is in full screen now.
+bool window_open();
+bool window_fullscreen();
 
 // Prints the screen to standard output when it is in text mode (ANSI colours on a terminal,
 // plain lines otherwise): the closing screen stays visible after the program has ended.

@@ -2,7 +2,11 @@
 // and close events into the platform's input sinks. The only file that knows SDL.
 //
 // Geometry. The window is 640 x 480 times an integer scale (--scale N, else the largest that fits
-// the desktop, at least 1). The picture is drawn as large as an integer multiple of 640 x 480 fits
+// the desktop, at least 1), centred in the desktop's usable area. It never opens larger than
+// that area: a scale that does not fit is lowered with a note on standard error (and a desktop
+// smaller than 640 x 480 gets a smaller window). Full screen covers the whole display; the
+// window is moved and sized to it first, so that it also covers it where no window manager
+// carries out the full-screen request. The picture is drawn as large as an integer multiple of 640 x 480 fits
 // the window (or full screen), centred, with black bars around: the 640 x 400 text mode and the
 // 640 x 200 mode (each row shown twice) sit in the middle of the 480 lines.
 //
@@ -27,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/app_icon.h"
 #include "platform/backend.h"
 #include "platform/options.h"
 
@@ -36,6 +41,7 @@ namespace {
 
 constexpr const char* window_title = "Glypher"; // the program name
 constexpr int screen_w = 640, screen_h = 480;   // the logical screen the picture sits in
+constexpr int title_bar = 32;                   // room left for a window manager's title bar
 
 // The arrow: 'X' black outline, '.' white inside, ' ' transparent; the hot spot is the tip at
 // the top left.
@@ -78,6 +84,7 @@ class SdlWindow final : public DisplayBackend {
     void present(const Picture& picture) override;
     void wait_events(int timeout_ms) override;
     void beep() override;
+    bool fullscreen() const override { return fullscreen_; }
 
   private:
     void close();
@@ -89,6 +96,9 @@ class SdlWindow final : public DisplayBackend {
     // Where the picture lies in the window's pixels.
     Rect picture_rect(int out_w, int out_h) const;
     void toggle_fullscreen();
+    // The window's size and place outside full screen.
+    void place_window();
+    void set_icon();
     void handle(const SDL_Event& ev);
     void handle_key(const SDL_KeyboardEvent& key);
     void mouse_to_picture(int wx, int wy);
@@ -101,6 +111,7 @@ class SdlWindow final : public DisplayBackend {
     std::vector<int> column_map_;      // window column -> picture column
     bool have_picture_ = false;
     int scale_ = 1;
+    int window_w_ = screen_w, window_h_ = screen_h; // outside full screen
     bool fullscreen_ = false;
     bool video_inited_ = false;
 
@@ -137,25 +148,54 @@ bool SdlWindow::open() {
     }
     video_inited_ = true;
 
+    // The largest scale that fits the usable area, leaving room for a title bar.
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool have_usable =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > title_bar;
+    const int fit =
+        have_usable ? std::min(usable.w / screen_w, (usable.h - title_bar) / screen_h) : 0;
     scale_ = options.scale;
     if (scale_ < 1) {
-        scale_ = 1;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            // Leave room for a title bar.
-            int fit = std::min(usable.w / screen_w, (usable.h - 32) / screen_h);
-            scale_ = std::max(1, fit);
-        }
+        scale_ = std::max(1, fit);
+    } else if (have_usable && scale_ > std::max(1, fit)) {
+        std::fprintf(stderr,
+                     "glypher: a %d x %d window (--scale %d) does not fit the desktop's usable "
+                     "%d x %d; using --scale %d\n",
+                     screen_w * scale_, screen_h * scale_, scale_, usable.w, usable.h,
+                     std::max(1, fit));
+        scale_ = std::max(1, fit);
+    }
+    window_w_ = screen_w * scale_;
+    window_h_ = screen_h * scale_;
+    if (have_usable && fit < 1) {
+        // Smaller than 640 x 480: the largest 4:3 window that fits.
+        window_w_ = std::min(usable.w, (usable.h - title_bar) * 4 / 3);
+        window_h_ = window_w_ * 3 / 4;
+        std::fprintf(stderr,
+                     "glypher: the desktop's usable %d x %d is smaller than 640 x 480; the "
+                     "window is %d x %d\n",
+                     usable.w, usable.h, window_w_, window_h_);
     }
     fullscreen_ = options.fullscreen;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = window_w_, h = window_h_;
+    SDL_Rect display;
+    if (fullscreen_ && SDL_GetDisplayBounds(0, &display) == 0) {
+        x = display.x;
+        y = display.y;
+        w = display.w;
+        h = display.h;
+    } else if (have_usable) {
+        x = usable.x + std::max(0, (usable.w - w) / 2);
+        y = usable.y + std::max(0, (usable.h - h) / 2);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_w * scale_, screen_h * scale_, flags);
+    window_ = SDL_CreateWindow(window_title, x, y, w, h, flags);
     if (!window_) {
         fail("cannot open a window");
         close();
         return false;
     }
+    set_icon();
     SDL_SetWindowMinimumSize(window_, screen_w / 2, screen_h / 2);
     if (!SDL_GetWindowSurface(window_)) {
         fail("cannot draw into the window");
@@ -296,14 +336,46 @@ void SdlWindow::draw_rows(int y0, int y1, bool whole) {
     }
 }
 
+void SdlWindow::place_window() {
+    SDL_SetWindowSize(window_, window_w_, window_h_);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0)
+        SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - window_w_) / 2),
+                              usable.y + std::max(0, (usable.h - window_h_) / 2));
+    else
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 void SdlWindow::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
+    SDL_Rect display;
+    if (fullscreen_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+        // Where a window manager carries the request out, this is undone at once; where none
+        // does, the window covers the display all the same.
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    }
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         fullscreen_ = !fullscreen_;
+        if (!fullscreen_) place_window();
         return;
     }
-    if (!fullscreen_) SDL_SetWindowSize(window_, screen_w * scale_, screen_h * scale_);
+    if (!fullscreen_) place_window();
     redraw();
+}
+
+void SdlWindow::set_icon() {
+    constexpr int k = 3; // 48 x 48 pixels
+    constexpr int n = app_icon::size * k;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    for (int y = 0; y < n; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                     static_cast<std::size_t>(y) * icon->pitch);
+        for (int x = 0; x < n; ++x) row[x] = app_icon::argb(x / k, y / k);
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void SdlWindow::mouse_to_picture(int wx, int wy) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/config.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (int code = plat::parse_options(argc, argv, args); code >= 0) return code;
+    plat::config::apply(plat::options);
 
     std::string error;
     int exit_code = 0;
@@ -26,8 +28,13 @@ int main(int argc, char** argv) {
     } catch (const ProgramStop& stop) {
         exit_code = stop.exit_code;
     }
+    if (plat::rt::window_open())
+        plat::config::remember_window(plat::options.scale_given, plat::rt::window_fullscreen());
+    const bool window_session = plat::rt::window_open();
     plat::rt::stop();
-    plat::rt::print_final_screen();
+    // The closing screen stays in the terminal after a headless run; a window session leaves
+    // the terminal quiet unless asked.
+    if (!window_session || plat::options.closing_screen) plat::rt::print_final_screen();
     if (int script_code = plat::rt::script_exit_code(); script_code >= 0) return script_code;
     return exit_code;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/fixed_text.h"
+#include "ui/savedarea.h"
 
 namespace {
 
@@ -50,45 +51,27 @@ void place_columns(int16 column, int16 w, int16& left, int16& right) {
     right = std::min(right, scr.work_last_column);
 }
 
-// The covered area of a message box, saved into a buffer of exactly its image size.
-struct SavedArea {
-    plat::ImageBuffer image;
-    int16 x1 = 0, y1 = 0;
-};
-
-// Captures the box's text rectangle grown by the saved extent. Returns false (status set) when
-// the buffer cannot be had. An area of image size 0 is not saved and is no failure.
+// Saves the covered area of a message box: its text rectangle grown by the frame, into a buffer
+// of exactly its image size, and notes the rectangle in the screen record. Returns false (status
+// set) when the buffer cannot be had.
 bool save_msgbox_area(int16 top, int16 bottom, int16 left, int16 right, SavedArea& area,
                       int16& status) {
-    int16 extent = static_cast<int16>(box_frame_offset() + scr.menu_border_width);
-    int16 y1, y2, x1, x2;
-    CELL2PIX(top, bottom, left, right, extent, y1, y2, x1, x2);
-    scr.msgbox_x1 = x1;
-    scr.msgbox_y1 = y1;
-    scr.msgbox_x2 = x2;
-    scr.msgbox_y2 = y2;
-    int32 size = plat::image_size(x1, y1, x2, y2);
+    const int16 extent = static_cast<int16>(box_frame_offset() + scr.menu_border_width);
+    const bool saved = save_area(top, bottom, left, right, extent, area, status);
+    scr.msgbox_x1 = area.x1;
+    scr.msgbox_y1 = area.y1;
+    scr.msgbox_x2 = area.x2;
+    scr.msgbox_y2 = area.y2;
+    const int32 size = plat::image_size(area.x1, area.y1, area.x2, area.y2);
     scr.msgbox_size = size;
     scr.msgbox_largest = std::max(scr.msgbox_largest, size);
-    area.x1 = x1;
-    area.y1 = y1;
-    status = 0;
-    if (size <= 0) return true;
-    area.image = plat::alloc_image(size, status);
-    if (!area.image) return false;
-    MOUSE_HIDE();
-    plat::get_image(x1, y1, x2, y2, area.image.data());
-    MOUSE_SHOW();
-    return true;
+    return saved;
 }
 
+// A message box leaves the screen as it found it; without a saved area the screen stays as
+// the box left it.
 void restore_msgbox_area(SavedArea& area) {
-    if (area.image) {
-        MOUSE_HIDE();
-        plat::put_image(area.x1, area.y1, area.image.data(), plat::put_copy);
-        MOUSE_SHOW();
-    }
-    area.image = {};
+    restore_area(area, false);
     scr.msgbox_size = 0;
 }
 

@@ -148,7 +148,8 @@ TEST(WindowBackend, WindowRunShowsTheSameScreenAsAHeadlessRun) {
 
     // The window run, on a real X server.
     ProgramRun window =
-        run_program(tmp.path / "window", script_file, window_environment() + xvfb(), "--scale 1");
+        run_program(tmp.path / "window", script_file, window_environment() + xvfb(),
+                    "--scale 1 --closing-screen");
     ASSERT_EQ(window.exit_code, 0) << window.err;
 
     ASSERT_TRUE(fs::exists(headless.shot())) << headless.err;
@@ -286,5 +287,67 @@ TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
         const std::string a = read_file(headless / name), b = read_file(window / name);
         EXPECT_GT(a.size(), 100u);
         EXPECT_TRUE(a == b) << "the screenshots differ";
+    }
+}
+
+// The window on desktops of several sizes, with no window manager (the hardest case for full
+// screen): its size and place as the X server has them, the note when the scale is lowered,
+// the window icon, and a terminal left quiet after the window session.
+TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xwininfo") || !on_path("xprop")) GTEST_SKIP() << "xwininfo/xprop missing";
+    struct Case {
+        const char* screen;
+        const char* options;
+        const char* geometry; // as xwininfo -tree shows it
+        const char* note;     // on standard error, "" for none
+    } cases[] = {
+        {"1280x1024", "--scale 3", "1280x960+0+32", "using --scale 2"},
+        {"1280x1024", "", "1280x960+0+32", ""},
+        {"800x600", "--scale 1", "640x480+80+60", ""},
+        {"640x480", "--scale 2", "597x447+21+16", "smaller than 640 x 480"},
+        {"1280x1024", "--fullscreen", "1280x1024+0+0", ""},
+        {"1024x768", "--fullscreen --scale 1", "1024x768+0+0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.options);
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        for (const char* d : {"home", "c", "config"}) fs::create_directories(tmp.path / d);
+        std::ofstream(tmp.path / "s.script") << "wait 200\nquit\n";
+        // The program, and beside it a look at its window once it is there.
+        const std::string program =
+            quote(GLYPHER_BIN) + " " + c.options + " --home " + quote((tmp.path / "home").string()) +
+            " --drive C=" + quote((tmp.path / "c").string()) + " --script " +
+            quote((tmp.path / "s.script").string()) + " >" + quote((tmp.path / "out").string()) +
+            " 2>" + quote((tmp.path / "err").string());
+        const std::string look =
+            "for i in $(seq 50); do xwininfo -name Glypher >/dev/null 2>&1 && break; sleep 0.1; "
+            "done; sleep 0.5; xwininfo -root -tree | grep '\"Glypher\"' >" +
+            quote((tmp.path / "tree").string()) + "; xprop -name Glypher -notype 32c " +
+            "_NET_WM_ICON | cut -c1-60 >" + quote((tmp.path / "icon").string());
+        const std::string command =
+            "XDG_CONFIG_HOME=" + quote((tmp.path / "config").string()) + " " +
+            window_environment() + "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+            " -s '-screen 0 " + c.screen + "x24' sh -c " +
+            quote(program + " & " + look + "; wait $!") + " </dev/null";
+        // Two Xvfb servers starting together (ctest -j) may race for one display number; the
+        // loser's program finds no display. That is the test bed, not the program: try again.
+        int code = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            code = run(command);
+            if (code != 1) break; // 1: no window could be opened
+
+        }
+        ASSERT_EQ(code, 0) << command << "\n" << read_file(tmp.path / "err");
+        const std::string tree = read_file(tmp.path / "tree"), err = read_file(tmp.path / "err");
+        EXPECT_NE(tree.find(std::string(" ") + c.geometry + " "), std::string::npos) << tree;
+        if (c.note[0])
+            EXPECT_NE(err.find(c.note), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, "");
+        EXPECT_EQ(read_file(tmp.path / "icon").rfind("_NET_WM_ICON = 48, 48, ", 0), 0u)
+            << read_file(tmp.path / "icon");
+        EXPECT_EQ(read_file(tmp.path / "out"), "") << "the terminal stays quiet";
     }
 }
