@@ -50,6 +50,8 @@ struct OptionFlags {
     bool help_open;
     // Validity of the lists.
     bool file_list_built, file_list_sorted, icons_sorted;
+    // The icon list was read by a pattern scan of a database whose structure did not read.
+    bool icons_by_scan;
     bool folder_list_valid;  // the folder list describes the current folder
     bool select_all, deselect_all;
     // Swap files: open flag of kind 1..4 (index 0 unused).

@@ -112,6 +112,12 @@ void show_status() {
     if (nums.icon_count > 0) {
         std::string part = "Icons:" + right4(nums.icon_count);
         part += german ? " gefunden" : " found";
+        // A list from a pattern scan may hold false entries: the line says so.
+        if (opt.icons_by_scan) {
+            Text<16> marker;
+            marker.assign(HLPREC(142).sub(1, 16));
+            part += " " + marker.str();
+        }
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
             Text<5> id;

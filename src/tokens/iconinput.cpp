@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "geos/statline.h"
+#include "tokens/tdbscan.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/lineinput.h"
@@ -118,6 +120,11 @@ void MAN_ICON() {
     int16 status = 0;
     ICON_INP(prompt.view(), text, status);
     if (status != icon_input::confirmed || MENU_HIT() > 0) return;
-    strs.selected_icon = icon_of_text(text);
+    const IconId typed = icon_of_text(text);
+    // Taken as typed; but a token the icon list would never show gets a word first.
+    const IconId null_icon{};
+    if (std::memcmp(typed.token, null_icon.token, 4) != 0 && !tdb_listed_token(typed))
+        tdb_message({"\"" + std::string(text.trim()) + "\" " + tdb_text(155), tdb_text(156)});
+    strs.selected_icon = typed;
     nums.selected_icon_index = -999;
 }

@@ -262,6 +262,7 @@ void READ_ICL(bool unattended) {
 
     // The icons, seven columns to a line.
     nums.icon_count = 0;
+    opt.icons_by_scan = false;
     while (files::read_line(f, line) == 0 && nums.icon_count < most_icons) {
         for (int k = 1; k <= 7 && nums.icon_count < most_icons; ++k) {
             IconId icon;

@@ -1,32 +1,143 @@
-// The rename mode of the token database command: TDB_RENAME and its file scan.
+// The rename mode of the token database command.
 #include "tokens/rename.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lists/sortfile.h"
 #include "lists/swap.h"
+#include "platform/dosfs.h"
+#include "platform/files.h"
 #include "tokens/iconinput.h"
 #include "tokens/tdbscan.h"
-#include "ui/helpfile.h"
+#include "tokens/tdbstruct.h"
 #include "ui/toolkit.h"
+
+namespace files = plat::files;
 
 namespace tdb_rename {
 namespace {
 
-// One instance serves every rename (the scan holds a large read block).
-TdbScan scan_state;
+constexpr std::size_t id_bytes = 6;
 
 bool same_icon(const IconId& a, const IconId& b) {
     return std::memcmp(a.token, b.token, 4) == 0 && a.manufacturer == b.manufacturer;
 }
 
-// The list entry of the selected icon gets its new ID (strs.current_icon). It is the entry at
-// selected_icon_index while that still holds the old ID; after a re-sort the index may point at
-// another icon, so then the list is searched for the old ID instead of overwriting that one. No
-// entry is written for an icon typed in by hand (index -999) or when none is chosen.
-void update_list_entry(const IconId& old_id) {
-    const IconId new_id = strs.current_icon;
+void id_to_bytes(const IconId& id, std::uint8_t out[id_bytes]) {
+    std::memcpy(out, id.token, 4);
+    const auto m = static_cast<std::uint16_t>(id.manufacturer);
+    out[4] = static_cast<std::uint8_t>(m & 0xFF);
+    out[5] = static_cast<std::uint8_t>(m >> 8);
+}
+
+std::string id_text(const IconId& id) {
+    Text<10> t;
+    icon_id_text(id, t);
+    return std::string(t.trim());
+}
+
+bool shown_read_only(std::string_view path) {
+    plat::dos::FindData found;
+    const uint16_t mask = plat::dos::attr_hidden | plat::dos::attr_system;
+    return plat::dos::find_first(path, mask, found) == 0 &&
+           (found.attributes & plat::dos::attr_read_only) != 0;
+}
+
+// The whole file under the backup's name. An earlier backup (the state before an earlier
+// rename) goes first; the database itself is untouched until the new one is complete.
+int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes) {
+    files::File f;
+    if (files::open_existing(f, backup, 1, files::read_write) == 0) {
+        const int16 e = files::close_delete(f);
+        if (e != 0) return e;
+    }
+    int16 e = files::create_new(f, backup, static_cast<int32>(bytes.size()));
+    if (e != 0) return e;
+    e = files::write_record(f, 1, bytes.data());
+    if (e != 0) {
+        files::close_delete(f);
+        return e;
+    }
+    e = files::close(f);
+    if (e != 0) {
+        if (files::open_existing(f, backup, 1, files::read_write) == 0) files::close_delete(f);
+        return e;
+    }
+    return 0;
+}
+
+// The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far
+// get their old values back.
+int16 write_id(std::string_view path, std::uint32_t offset, const std::uint8_t old_bytes[id_bytes],
+               const std::uint8_t new_bytes[id_bytes]) {
+    files::File f;
+    int16 e = files::open_existing(f, path, 1, files::read_write);
+    if (e != 0) return e;
+    std::size_t k = 0;
+    for (; k < id_bytes; ++k) {
+        e = files::write_record(f, static_cast<int32>(offset + k + 1), new_bytes + k);
+        if (e != 0) break;
+    }
+    if (e != 0)
+        for (std::size_t j = 0; j < k; ++j)
+            files::write_record(f, static_cast<int32>(offset + j + 1), old_bytes + j);
+    const int16 closed = files::close(f);
+    return e != 0 ? e : closed;
+}
+
+} // namespace
+} // namespace tdb_rename
+
+namespace tdb_rename {
+
+std::string backup_path(std::string_view path) {
+    std::size_t cut = path.find_last_of("\\:");
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    return std::string(path.substr(0, cut)) + "TOKEN_DA.BAK";
+}
+
+Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> bytes,
+                       const IconId& old_id, const IconId& new_id, int16& code) {
+    code = 0;
+    TdbStructure s;
+    if (read_tdb_structure(bytes, s) != TdbStructError::none) return unreadable;
+    const TdbLiveEntry* entry = tdb_find_live(s, old_id);
+    if (!entry) return not_live;
+    if (tdb_find_live(s, new_id)) return new_id_taken;
+    if (shown_read_only(path)) return read_only;
+
+    // The state before this rename, complete on the disk before the original is touched.
+    code = write_backup(backup_path(path), bytes);
+    if (code != 0) return backup_failed;
+
+    std::uint8_t old_bytes[id_bytes], new_bytes[id_bytes];
+    std::memcpy(old_bytes, bytes.data() + entry->file_offset, id_bytes);
+    id_to_bytes(new_id, new_bytes);
+    code = write_id(path, entry->file_offset, old_bytes, new_bytes);
+    if (code != 0) return write_failed;
+
+    // The file must now read as before, with the new ID bytes and nothing else changed.
+    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end()), now;
+    std::memcpy(expected.data() + entry->file_offset, new_bytes, id_bytes);
+    code = tdb_load_file(path, now);
+    if (code != 0 || now != expected) return not_in_place;
+    return renamed;
+}
+
+} // namespace tdb_rename
+
+namespace {
+
+using namespace tdb_rename;
+
+// The list entry of the selected icon gets its new ID. It is the entry at selected_icon_index
+// while that still holds the old ID; after a re-sort the index may point at another icon, so
+// then the list is searched for the old ID instead of overwriting that one. No entry is
+// written for an icon typed in by hand (index -999) or when none is chosen.
+void update_list_entry(const IconId& old_id, const IconId& new_id) {
     int16 status = 0;
     int16 at = nums.selected_icon_index;
     if (at >= 1) {
@@ -45,64 +156,42 @@ void update_list_entry(const IconId& old_id) {
         if (at >= 1) nums.selected_icon_index = at;
     }
     strs.current_icon = new_id;
+    strs.selected_icon = new_id;
     SWAP_IO(icon_list, swap::op_write, at, status); // refused for a record number below 1
+}
+
+std::string with_code(int16 text, int16 code) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", code);
+    return tdb_text(text) + number;
+}
+
+// The message of a rename that ended in this file.
+void report(Outcome outcome, int16 code, std::string_view path, const IconId& old_id,
+            const IconId& new_id) {
+    const std::string file = tdb_path_text(path);
+    const std::string backup = tdb_path_text(backup_path(path));
+    switch (outcome) {
+    case renamed:
+        tdb_message({tdb_text(150) + " " + id_text(old_id) + " -> " + id_text(new_id), file,
+                     tdb_text(151), backup},
+                    1);
+        break;
+    case new_id_taken:
+        tdb_message({"\"" + id_text(new_id) + "\" " + tdb_text(144), file, tdb_text(145)});
+        break;
+    case unreadable: tdb_message({tdb_text(147), file, tdb_text(148)}); break;
+    case read_only: tdb_message({tdb_text(149), file}); break;
+    case backup_failed: tdb_message({with_code(152, code), backup}); break;
+    case write_failed: tdb_message({with_code(153, code), file}); break;
+    case not_in_place: tdb_message({tdb_text(154), file, tdb_text(151), backup}); break;
+    case not_live: break;
+    }
 }
 
 } // namespace
 
-Outcome scan_file(std::string_view path, std::string_view title, const IconId& new_id,
-                  bool& first_rename, int32 records_before, int32 total, int32& last_record,
-                  double& fraction, int16& result) {
-    TdbScan& scan = scan_state;
-    const int16 opened = TDB_OPEN(scan, path, true);
-    if (opened != 0) {
-        TDB_OERR(title, opened, result);
-        return opened == status::not_found ? not_found : open_failed;
-    }
-    const auto new_number = static_cast<uint16_t>(new_id.manufacturer);
-    int16 e = 0;
-    while ((e = TDB_NEXT(scan)) == 0) {
-        last_record = scan.record;
-        TDB_PROG(title, scan.record + records_before, total, fraction);
-        // Candidates from window position 9 on lie inside the record; the one at position 1
-        // straddles two records and is never rewritten.
-        for (int16 i = 1 + tdb_candidate_step; i <= tdb_last_candidate;
-             i = static_cast<int16>(i + tdb_candidate_step)) {
-            // Only an icon entry (marker and four token characters) is renamed: the null icon at
-            // the head of the list is no entry, and zero bytes before a marker-like byte must
-            // stay as they are.
-            IconId id{};
-            if (!TDB_TAKE(scan, i, id) || !same_icon(id, strs.selected_icon)) continue;
-            uint8* entry = scan.window + (i - 1);
-            std::memcpy(entry, new_id.token, 4);
-            entry[4] = static_cast<uint8>(new_number & 0xFF);
-            entry[5] = static_cast<uint8>(new_number >> 8);
-            e = TDB_PUT(scan);
-            if (e != 0) break;
-            if (first_rename) {
-                first_rename = false;
-                const IconId old_id = strs.selected_icon;
-                strs.current_icon = new_id;
-                strs.selected_icon = new_id;
-                update_list_entry(old_id);
-            }
-            BEEP();
-        }
-        if (e != 0) break;
-    }
-    TDB_CLOS(scan);
-    if (e > 0) {
-        TDB_IOER(e);
-        return io_error;
-    }
-    return done;
-}
-
-} // namespace tdb_rename
-
 void TDB_RENAME(int16& result) {
-    using namespace tdb_rename;
-    // The prompt names the selected icon.
     result = 0;
     const bool german = in_german();
     Text<10> selected;
@@ -112,38 +201,56 @@ void TDB_RENAME(int16& result) {
     prompt += german ? " in TokenDatabase umbenennen" : " in TokenDatabase";
     if (prompt.size() > 48) prompt.resize(48);
 
-    // The new ID.
     Text<10> text;
     int16 status = 0;
     ICON_INP(prompt, text, status);
     if (status != icon_input::confirmed || MENU_HIT() > 0) return;
+    const IconId old_id = strs.selected_icon;
     const IconId new_id = icon_of_text(text);
-    Text<45> title = tdb_text45(63);
-    bool first_rename = true;
-
-    // Where the databases are; the progress box.
-    int32 total = 0, estimate = 0;
-    TDB_FIND(total, estimate);
-    double fraction = 0.0;
-    TDB_PROG(title.view(), progress_draw, total, fraction);
-
-    // The local database, then the shared one.
-    int32 last_record = 0;
-    Outcome outcome = scan_file(strs.local_tdb_path.trim(), title.view(), new_id, first_rename, 0,
-                                total, last_record, fraction, result);
-    if (outcome == done && opt.use_shared_tdb) {
-        title = tdb_text45(64);
-        TDB_TITL(title.view());
-        int32 shared_records = 0;
-        outcome = scan_file(strs.shared_tdb_path.trim(), title.view(), new_id, first_rename,
-                            last_record, total, shared_records, fraction, result);
+    // A token the reader never lists could not be found, nor renamed back, again.
+    if (!tdb_listed_token(new_id)) {
+        tdb_message({"\"" + id_text(new_id) + "\" " + tdb_text(146)});
+        return;
     }
 
-    // A read or write error leaves the progress box standing and the list as it is.
-    if (outcome == io_error) return;
-    TDB_PROG(title.view(), progress_erase, total, fraction);
-    if (outcome == done && nums.icon_count > 1 && opt.sort_icons_after_read) {
-        int16 sorted = 0;
-        SORTFILE(icon_list, sorted);
+    int32 blocks = 0, estimate = 0;
+    TDB_FIND(blocks, estimate);
+    TDB_UNFD();
+
+    // GEOS looks an ID up in the local database first: the first live entry it finds is the
+    // one to rename.
+    for (const bool shared : {false, true}) {
+        if (shared && !opt.use_shared_tdb) break;
+        const std::string path(shared ? strs.shared_tdb_path.trim() : strs.local_tdb_path.trim());
+        std::vector<std::uint8_t> bytes;
+        const int16 loaded = tdb_load_file(path, bytes);
+        if (shared && loaded == status::not_found) {
+            tdb_message({tdb_text(140), tdb_path_text(path), tdb_text(141)});
+            opt.use_shared_tdb = opt.use_shared_tdb_saved = false;
+            opt.settings_changed = true;
+            break;
+        }
+        if (loaded == status::file_too_large) {
+            report(unreadable, 0, path, old_id, new_id);
+            return;
+        }
+        if (loaded != 0) {
+            TDB_OERR(tdb_text45(shared ? 64 : 63).view(), loaded, result);
+            if (shared) result = 0;
+            return;
+        }
+        int16 code = 0;
+        const Outcome outcome = rename_in_file(path, bytes, old_id, new_id, code);
+        if (outcome == not_live) continue;
+        if (outcome == renamed) {
+            update_list_entry(old_id, new_id);
+            if (nums.icon_count > 1 && opt.sort_icons_after_read) {
+                int16 sorted = 0;
+                SORTFILE(icon_list, sorted);
+            }
+        }
+        report(outcome, code, path, old_id, new_id);
+        return;
     }
+    tdb_message({"\"" + id_text(old_id) + "\" " + tdb_text(143)});
 }

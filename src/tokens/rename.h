@@ -1,12 +1,19 @@
 // Icons -> "Rename Icon in Token Database": the rename mode of the token database command.
 //
-// The user types the new ID of the selected icon (ICON_INP); every database entry that still
-// carries the selected icon's ID - the first one found turns the selection into the new ID, so
-// in practice the first entry in the local TOKEN_DA.000, then the shared one - is rewritten in
-// place, record by record. The entry of the icon list that holds the selected icon is changed
-// with it.
+// The user types the new ID of the selected icon (ICON_INP). The live entry of the index that
+// GEOS finds for the old ID - in the local TOKEN_DA.000, or in the shared one when the local
+// one has none - gets the new ID: its 6 ID bytes are rewritten in place, wherever they lie,
+// and nothing else in the file changes. Before that the file is copied whole to TOKEN_DA.BAK
+// beside it. The entry of the icon list that holds the selected icon is changed with it.
+//
+// Nothing is written, and a message says why, when the old ID is no live entry, the new ID
+// already names one in that file, the new token has a character the list never shows, the
+// file's structure does not read, or the DOS view shows the file read-only.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "common/records.h"
@@ -14,23 +21,29 @@
 
 namespace tdb_rename {
 
-// How a file scan ended.
-enum Outcome : int16 { done = 0, not_found = 1, open_failed = 2, io_error = 3 };
+// How a rename in one file ended.
+enum Outcome : int16 {
+    renamed = 0,
+    not_live = 1,        // the old ID is no live entry of the file
+    new_id_taken = 2,    // the new ID names a live entry already
+    unreadable = 3,      // the structure does not read
+    read_only = 4,       // the DOS view shows the file read-only
+    backup_failed = 5,   // TOKEN_DA.BAK could not be written: the file is untouched
+    write_failed = 6,    // the new bytes could not be written: the old ones are back
+    not_in_place = 7,    // after writing, the file does not read back as it should
+};
 
-// One database file: the scan in 256-byte records for icon entries (four token characters,
-// manufacturer little-endian, marker 38h or 68h, at the offsets 254 + 8k) that lie inside one
-// record and carry strs.selected_icon; each is given new_id and its record written back at once, with a
-// bell. The first rewrite (first_rename, cleared then) makes new_id the selected icon and puts
-// it into the icon list. Progress: records_before + record number of total, under title.
-// Messages: an open failure in an OK box (not_found for a missing file, result 1), a read or
-// write error as "IOERR =" for 3 seconds. The file is closed on every way out. Every write puts
-// back one whole record, and only the bytes the file has.
-Outcome scan_file(std::string_view path, std::string_view title, const IconId& new_id,
-                  bool& first_rename, int32 records_before, int32 total, int32& last_record,
-                  double& fraction, int16& result);
+// The backup beside a database file: the same folder, name TOKEN_DA.BAK.
+std::string backup_path(std::string_view path);
+
+// Renames old_id to new_id in the database file `path` whose bytes are `bytes` (read just
+// before): the checks, the backup, the write of the 6 bytes and the read-back. code: the
+// file-layer code of a failed backup or write, else 0.
+Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> bytes,
+                       const IconId& old_id, const IconId& new_id, int16& code);
 
 } // namespace tdb_rename
 
-// The command. result 1 when a database file does not exist (the main loop then offers the
-// "GeoWorks Path" dialog), else 0.
+// The command. result 1 when the local database file does not exist (the main loop then
+// offers the "GeoWorks Path" dialog), else 0.
 void TDB_RENAME(int16& result);

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "tokens/rename.h"
 #include "tokens/tdbscan.h"
+#include "tokens/tdbstruct.h"
 #include "ui/boxes.h"
 #include "ui/toolkit.h"
 
@@ -110,18 +111,40 @@ bool cancel_requested() {
     return scr.right_releases > 0;
 }
 
-// How the scan of one file ended.
-enum class Scan { done, full, cancelled, open_failed, read_failed, swap_failed };
+// How the reading of one file ended.
+enum class Scan { done, full, cancelled, open_failed, shared_missing, read_failed, swap_failed };
 
-// One database file into the list. `offset`: records of the files before (progress bar).
-Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
+// One icon into the list unless it is there already. The outcome unless it is done.
+Scan take_icon(const IconId& id, Seen& seen) {
+    if (known(seen, id)) return Scan::done;
+    if (seen.count >= seen.capacity) {
+        const bool german = in_german();
+        one_line_box(static_cast<int16>(scr.text_rows - 8),
+                     number6(seen.capacity + 1) + " " + (german ? "gefunden" : "found") + ". " +
+                         (german ? "Begrenzt auf" : "Limited to") + number6(seen.capacity));
+        return Scan::full;
+    }
+    strs.current_icon = id;
+    int16 status = 0;
+    SWAP_IO(icon_list, swap::op_write, static_cast<int16>(seen.count + 1), status);
+    if (status != 0) {
+        // The list keeps the icons that are in the swap file.
+        one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
+        return Scan::swap_failed;
+    }
+    remember(seen, id);
+    nums.icon_count = static_cast<int16>(seen.count);
+    return Scan::done;
+}
+
+// The pattern scan of one file.
+Scan scan_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
                int32 total, double& fraction, Seen& seen, int16& result) {
     const int16 opened = TDB_OPEN(scan, path, false);
     if (opened != 0) {
         TDB_OERR(title, opened, result);
         return Scan::open_failed;
     }
-    const bool german = in_german();
     Scan outcome = Scan::done;
     for (;;) {
         if (cancel_requested()) {
@@ -139,31 +162,60 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
         for (int16 i = 1; i <= tdb_last_candidate && outcome == Scan::done;
              i = static_cast<int16>(i + tdb_candidate_step)) {
             IconId id{};
-            if (!TDB_TAKE(scan, i, id) || known(seen, id)) continue;
-            if (seen.count >= seen.capacity) {
-                one_line_box(static_cast<int16>(scr.text_rows - 8),
-                             number6(seen.capacity + 1) + " " + (german ? "gefunden" : "found") +
-                                 ". " + (german ? "Begrenzt auf" : "Limited to") +
-                                 number6(seen.capacity));
-                outcome = Scan::full;
-                break;
-            }
-            remember(seen, id);
-            nums.icon_count = static_cast<int16>(seen.count);
-            strs.current_icon = id;
-            int16 status = 0;
-            SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
-            if (status != 0) {
-                // The list keeps the icons that are in the swap file.
-                --nums.icon_count;
-                one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
-                outcome = Scan::swap_failed;
-            }
+            if (TDB_TAKE(scan, i, id)) outcome = take_icon(id, seen);
         }
         if (outcome != Scan::done) break;
     }
     offset = scan.record;
     TDB_CLOS(scan);
+    return outcome;
+}
+
+// The live entries of a file whose structure reads, in index order. An entry whose token has
+// a character the list never shows is left out, as the scan leaves it out.
+Scan list_live(const TdbStructure& s, std::string_view title, int32 records, int32& offset,
+               int32 total, double& fraction, Seen& seen) {
+    const std::size_t n = s.entries.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k % 64 == 0) {
+            if (cancel_requested()) return Scan::cancelled;
+            TDB_PROG(title, offset + static_cast<int32>(records * k / n), total, fraction);
+        }
+        const IconId& id = s.entries[k].id;
+        if (!tdb_listed_token(id)) continue;
+        const Scan outcome = take_icon(id, seen);
+        if (outcome != Scan::done) return outcome;
+    }
+    offset += records;
+    TDB_PROG(title, offset, total, fraction);
+    return Scan::done;
+}
+
+// One database file into the list: its live entries when its structure reads, else what the
+// pattern scan finds (scanned is set then). A shared database that does not exist is left to
+// the caller.
+Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
+               int32 total, double& fraction, Seen& seen, int16& result, bool& scanned,
+               bool shared) {
+    std::vector<uint8_t> bytes;
+    const int16 loaded = tdb_load_file(path, bytes);
+    if (shared && loaded == status::not_found) return Scan::shared_missing;
+    if (loaded != 0 && loaded != status::file_too_large) {
+        TDB_OERR(title, loaded, result);
+        return Scan::open_failed;
+    }
+    TdbStructure s;
+    const TdbStructError e = loaded == 0 ? read_tdb_structure(bytes, s) : TdbStructError::not_vm_file;
+    if (e == TdbStructError::none)
+        return list_live(s, title, static_cast<int32>(bytes.size() / tdb_record_length), offset,
+                         total, fraction, seen);
+    std::fprintf(stderr, "glypher: %.*s: %s: icons found by a pattern scan\n",
+                 static_cast<int>(path.size()), path.data(),
+                 loaded == 0 ? std::string(tdb_struct_error_name(e)).c_str() : "too large");
+    scanned = true;
+    const int32 before = offset;
+    const Scan outcome = scan_file(scan, path, title, offset, total, fraction, seen, result);
+    offset += before;
     return outcome;
 }
 
@@ -202,26 +254,48 @@ void TDB_READ(int16& result) {
     double fraction = 0.0;
     TDB_PROG(title.view(), progress_draw, total, fraction);
 
-    // The list starts with the null icon.
-    nums.icon_count = 1;
+    // The list starts with the null icon. Without it in the swap file the list is empty: the
+    // record may still hold an icon of an earlier list.
+    nums.icon_count = 0;
     nums.swap_count[icon_list] = 0;
+    opt.icons_by_scan = false;
     const IconId null_icon{};
     strs.current_icon = null_icon;
     int16 status = 0;
     SWAP_IO(icon_list, swap::op_write, 1, status);
-    remember(seen, null_icon);
+    Scan outcome = Scan::done;
+    if (status != 0) {
+        one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
+        outcome = Scan::swap_failed;
+    } else {
+        remember(seen, null_icon);
+        nums.icon_count = 1;
+    }
 
     int32 offset = 0;
-    Scan outcome = read_file(scan_state, strs.local_tdb_path.trim(), title.view(), offset, total,
-                             fraction, seen, result);
+    bool scanned = false;
+    if (outcome == Scan::done)
+        outcome = read_file(scan_state, strs.local_tdb_path.trim(), title.view(), offset, total,
+                            fraction, seen, result, scanned, false);
     if ((outcome == Scan::done || outcome == Scan::full) && opt.use_shared_tdb) {
         title = tdb_text45(67);
         TDB_TITL(title.view());
         outcome = read_file(scan_state, strs.shared_tdb_path.trim(), title.view(), offset, total,
-                            fraction, seen, result);
+                            fraction, seen, result, scanned, true);
+        if (outcome == Scan::shared_missing) {
+            // The local icons stay; GEOS itself goes on without a shared database it cannot find.
+            tdb_message({tdb_text(140), tdb_path_text(strs.shared_tdb_path.trim()), tdb_text(141)});
+            opt.use_shared_tdb = opt.use_shared_tdb_saved = false;
+            opt.settings_changed = true;
+            outcome = Scan::done;
+        } else if (outcome == Scan::open_failed) {
+            // A shared database that does not open costs the local icons nothing.
+            outcome = Scan::done;
+        }
     }
 
     if (outcome == Scan::open_failed || outcome == Scan::cancelled) nums.icon_count = 0;
+    opt.icons_by_scan = scanned && nums.icon_count > 0;
     // A read error leaves the progress box standing, and the list unsorted.
     if (outcome != Scan::read_failed) TDB_PROG(title.view(), progress_erase, total, fraction);
     opt.icons_sorted = false;

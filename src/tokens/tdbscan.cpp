@@ -269,3 +269,62 @@ Text<45> tdb_text45(int16 record) {
     out.assign(text.sub(1, 45));
     return out;
 }
+
+int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    constexpr int32 chunk = 1 << 16;
+    files::File f;
+    int16 e = files::open_existing(f, path, chunk, files::read_only);
+    if (e != 0) return e;
+    uint32_t size = 0;
+    e = files::file_size(path, size);
+    if (e == 0 && size > tdb_load_limit) e = status::file_too_large;
+    if (e == 0) {
+        bytes.assign(size, 0);
+        std::vector<uint8_t> block(chunk);
+        for (int32 n = 1; static_cast<uint64_t>(n - 1) * chunk < size; ++n) {
+            const int16 r = files::read_record(f, n, block.data());
+            const std::size_t at = static_cast<std::size_t>(n - 1) * chunk;
+            std::memcpy(bytes.data() + at, block.data(), std::min<std::size_t>(chunk, size - at));
+            if (r > 0) {
+                e = r;
+                break;
+            }
+        }
+    }
+    files::close(f);
+    if (e != 0) bytes.clear();
+    return e;
+}
+
+std::string tdb_text(int16 n) {
+    return std::string(trim_right(HLPREC(n).sub(1, help_text_length)));
+}
+
+void tdb_message(const std::vector<std::string>& lines, int16 beep) {
+    Text<132> box[8];
+    std::string joined;
+    int16 n = 0, width = 0;
+    for (const std::string& l : lines) {
+        joined += (joined.empty() ? "" : " ") + l;
+        if (n == 8) continue;
+        box[n].assign(std::string_view(l).substr(0, 76));
+        width = std::max<int16>(width, static_cast<int16>(box[n].trimmed()));
+        ++n;
+    }
+    std::fprintf(stderr, "glypher: %s\n", joined.c_str());
+    OKBOX(static_cast<int16>(scr.text_rows / 2 - 1),
+          static_cast<int16>((scr.text_columns - width) / 2), n, box, beep);
+}
+
+std::string tdb_path_text(std::string_view path) {
+    path = trim_right(path);
+    if (path.size() <= 76) return std::string(path);
+    return std::string(path.substr(0, 2)) + ".." + std::string(path.substr(path.size() - 72));
+}
+
+bool tdb_listed_token(const IconId& id) {
+    for (const char c : id.token)
+        if (!TDB_CHAR(static_cast<uint8>(c))) return false;
+    return true;
+}

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 #include "common/status.h"
@@ -70,6 +71,9 @@ void TDB_CLOS(TdbScan& scan);
 void TDB_CAND(const TdbScan& scan, int16 i, IconId& id, uint8& marker);
 // A token character: 20h..7Eh except ".", or one of the letters ü ä Ä ö Ö Ü ß (code page 437).
 bool TDB_CHAR(uint8 c);
+// The list shows an icon only when each of its four token characters is one (the null icon,
+// always the first of the list, aside).
+bool tdb_listed_token(const IconId& id);
 // Candidate i is an icon entry: marker 38h or 68h and four token characters.
 bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id);
 
@@ -96,3 +100,18 @@ void TDB_IOER(int16 code);
 
 // Texts of the help file as the scans use them: 45 characters (status line, titles).
 Text<45> tdb_text45(int16 record);
+
+// The whole file, for the structure reader: 0, the file-layer code of the open or a read, or
+// status::file_too_large for a file beyond tdb_load_limit (which only the scan reads).
+constexpr uint32_t tdb_load_limit = 64u << 20;
+int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes);
+
+// Help-file text n in the current language, trailing blanks removed.
+std::string tdb_text(int16 n);
+// A message of the token database commands: an OK box of these lines (each cut to 76
+// characters), centred, with its top row near the middle of the screen; the lines also go to
+// standard error, joined by blanks, after "glypher: ".
+void tdb_message(const std::vector<std::string>& lines, int16 beep = 0);
+// A path for a line of a message box: as it is while it has at most 76 characters, else its
+// first two characters, "..", and its last 72.
+std::string tdb_path_text(std::string_view path);

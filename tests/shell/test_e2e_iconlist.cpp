@@ -7,12 +7,14 @@
 
 #include "e2e.h"
 #include "screen_picture.h"
+#include "support/vm_file.h"
 
 namespace {
 
 using e2e::shows;
 
-// The Icons title; a click opens its pull-down with item 1 current. Up wraps to the last item.
+// The Icons title; a click opens its pull-down with item 1 current (with an empty icon list
+// "Read Token Database", the first item enabled). Up wraps to the last item.
 const std::string icons_menu = "click 1 45\n";
 const std::string clear_field = [] {
     std::string s;
@@ -93,32 +95,51 @@ TEST_F(IconListRun, WithoutFaTheListIsNotRead) {
     EXPECT_FALSE(status_shows("start", "Icons:"));
 }
 
-TEST_F(IconListRun, RenameTheSelectedIconInTheTokenDatabase) {
-    // The list from ICONLIST.TXT; "Select an Icon" picks its second entry, (ABCD,1), and Esc
-    // leaves the list. "Rename
-    // Icon in Token Database" (three items up from the first) renames it to (WXYZ,2) in
-    // C:\GEOWORKS\PRIVDATA\TOKEN_DA.000, and the status line names the new ID.
-    box.write(box.drive / "ICONLIST.TXT", list_file({"<NUL>,0    ABCD,1     QQQQ,9"}));
-    std::string db(1024, '\0');
-    db.replace(270, 7, std::string("ABCD\x01\x00\x38", 7));
-    db.replace(278, 7, std::string("QQQQ\x09\x00\x38", 7));
-    box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000", db);
-    auto r = box.run(
-        icons_menu +
-            "key Enter\nwait 10\nkey Right\nkey Enter\nkey Esc\nwait 10\nshot chosen\ndump\n" +
-            "key Up\nkey Up\nkey Up\nkey Enter\ndump\n" + clear_field +
-            "type WXYZ,2\nkey Enter\ndump\ntype y\nwait 300\nshot renamed\ndump\n",
-        "FA");
+TEST_F(IconListRun, ReadChooseAndRenameTheLiveEntry) {
+    // "Read Token Database" lists the live index of C:\GEOWORKS\PRIVDATA\TOKEN_DA.000; "Select
+    // an Icon" (one up; "Change Icon in File(s)" is disabled) picks (ABCD,1) after the null icon;
+    // "Rename Icon in Token Database" (four down) renames it to (WXYZ,2). A dead copy of the entry lies before it where the pattern scan
+    // would meet it first: it stays as it is. Only the 6 ID bytes of the live entry change, and
+    // TOKEN_DA.BAK holds the file as it was.
+    using namespace test_support;
+    TokenDb db({TokenEntry{"ABCD", 1}, TokenEntry{"QQQQ", 9}});
+    db.vm.place(db.vm.add_block(entry_bytes(TokenEntry{"ABCD", 1})), 302);
+    const Bytes before = db.build();
+    const std::string original(before.begin(), before.end());
+    const auto path = box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000";
+    box.write(path, original);
+    auto r = box.run("wait 10\n" + icons_menu + "key Enter\nwait 300\nshot read\n" +
+                     "key Up\nkey Enter\nwait 10\nkey Right\nkey Enter\nkey Esc\n"
+                     "wait 10\nshot chosen\n" +
+                     "key Down\nkey Down\nkey Down\nkey Down\nkey Enter\ndump\n" +
+                     clear_field + "type WXYZ,2\nkey Enter\ntype y\nwait 10\ndump\nkey Enter\n" +
+                     "wait 10\nshot renamed\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_EQ(r.screens.size(), 4u) << r.out;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(status_shows("read", "Icons:   3 found")) << r.out;
     EXPECT_TRUE(status_shows("chosen", "(\"ABCD,1\" selected)")) << r.out;
-    EXPECT_TRUE(shows(r.screens[1], "Rename ABCD,1     in TokenDatabase"));
-    EXPECT_TRUE(shows(r.screens[2], "You entered \"WXYZ,2\". Is this correct?"));
+    EXPECT_TRUE(shows(r.screens[0], "Rename ABCD,1     in TokenDatabase")) << r.out;
+    EXPECT_TRUE(shows(r.screens[1], "Icon renamed: ABCD,1 -> WXYZ,2")) << r.out;
+    EXPECT_TRUE(shows(r.screens[1], "C:\\GEOWORKS\\PRIVDATA\\TOKEN_DA.BAK")) << r.out;
     EXPECT_TRUE(status_shows("renamed", "(\"WXYZ,2\" selected)")) << r.out;
 
-    std::string renamed = db;
-    renamed.replace(270, 7, std::string("WXYZ\x02\x00\x38", 7));
-    EXPECT_EQ(box.read(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000"), renamed);
+    std::string renamed = original;
+    renamed.replace(db.entry_offset(1), 6, std::string("WXYZ\x02\x00", 6));
+    EXPECT_EQ(box.read(path), renamed);
+    EXPECT_EQ(box.read(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.BAK"), original);
+}
+
+TEST_F(IconListRun, AListFromThePatternScanSaysSo) {
+    // A token database that is no VM file: the icons come from the pattern scan.
+    std::string db(1024, '\0');
+    db.replace(270, 7, std::string("ABCD\x01\x00\x38", 7));
+    box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000", db);
+    auto r = box.run("wait 10\n" + icons_menu + "key Enter\nwait 300\nshot read\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(status_shows("read", "Icons:   2 found (pattern scan)")) << r.out;
+    EXPECT_NE(r.err.find("TOKEN_DA.000: not a VM file: icons found by a pattern scan"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(IconListRun, RenameWithoutATokenDatabaseOpensGeoWorksPath) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -75,7 +76,7 @@ public:
         map_group_ = group;
         map_item_ = item;
     }
-    // Puts the block's bytes at this file offset (at or after the blocks before it).
+    // Puts the block's bytes at this file offset (not over another placed block).
     void place(std::uint16_t handle, std::uint32_t file_offset) { block(handle).place_at = file_offset; }
     std::uint16_t item_block(std::uint16_t group) const { return groups_.at(group).item_block; }
 
@@ -92,18 +93,27 @@ public:
         Bytes f(base + 16, 0);
         put16(f, 52, 2); // protocol 2.0
         put16(f, base, 0xADEB);
+        // Placed blocks first, at their offsets; the others after the last of them, in order.
         std::uint32_t at = base + 16;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> used;
         for (Block& b : blocks_) {
-            if (b.place_at) {
-                if (b.place_at < at) throw std::logic_error("blocks overlap");
-                at = b.place_at;
-            }
+            if (!b.place_at) continue;
+            const std::uint32_t end = b.place_at + static_cast<std::uint32_t>(b.data.size());
+            for (auto [from, to] : used)
+                if (b.place_at < to && from < end) throw std::logic_error("blocks overlap");
+            if (b.place_at < base + 16) throw std::logic_error("block in the file header");
+            used.emplace_back(b.place_at, end);
+            b.offset = b.place_at;
+            at = std::max(at, end + (end & 1));
+        }
+        for (Block& b : blocks_) {
+            if (b.place_at) continue;
             b.offset = at;
-            if (f.size() < at + b.data.size()) f.resize(at + b.data.size(), 0);
-            std::copy(b.data.begin(), b.data.end(), f.begin() + at);
             at += static_cast<std::uint32_t>(b.data.size());
             at += at & 1;
         }
+        f.resize(at, 0);
+        for (const Block& b : blocks_) std::copy(b.data.begin(), b.data.end(), f.begin() + b.offset);
         const std::uint32_t h = at;
         const std::uint32_t header_size = first_handle + 12 * static_cast<std::uint32_t>(blocks_.size());
         f.resize(h + header_size, 0);

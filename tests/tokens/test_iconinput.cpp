@@ -119,6 +119,16 @@ TEST_F(IconInput, ManualInputKeepsTheTokenAsTypedAndChangesOnlyTheSelection) {
     EXPECT_EQ(nums.selected_icon_index, 4);
 }
 
+TEST_F(IconInput, ManualInputOfATokenTheListNeverShowsIsTakenWithAWarning) {
+    start(clear_field + "type ab.d,1\nkey Enter\ntype y\n" +
+          "expect 14 \"ab.d,1\" has a character the icon list never shows;\n"
+          "expect 15 it is taken as typed, but GEOS may not know it.\nkey Enter\n");
+    ASSERT_TRUE(returns([] { MAN_ICON(); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(std::string(strs.selected_icon.token, 4), "ab.d");
+    EXPECT_EQ(nums.selected_icon_index, -999);
+}
+
 TEST_F(IconInput, TheGermanQuestion) {
     start(clear_field + "type ABCD 5\nkey Enter\n"
                         "expect 19 Du hast \"ABCD,5\" eingegeben. Stimmt es?\ntype j\n");

@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
 #include "geos/geos_env.h"
 #include "platform/runtime.h"
+#include "support/real_tdb.h"
+#include "support/vm_file.h"
+#include "tokens/tdbstruct.h"
 
 using mtest::returns;
 using mtest::script_ok;
@@ -25,23 +32,11 @@ IconId icon(const char* token, int16 manufacturer) {
     return id;
 }
 
-// A token database of `size` zero bytes with entries (token, manufacturer little-endian,
-// marker) at the given offsets.
-struct Entry {
-    std::size_t offset;
-    IconId id;
-    unsigned char marker = 0x38;
-};
-std::string database(std::size_t size, const std::vector<Entry>& entries) {
-    std::string db(size, '\0');
-    for (const Entry& e : entries) {
-        db.replace(e.offset, 4, e.id.token, 4);
-        const auto m = static_cast<uint16_t>(e.id.manufacturer);
-        db[e.offset + 4] = static_cast<char>(m & 0xFF);
-        db[e.offset + 5] = static_cast<char>(m >> 8);
-        db[e.offset + 6] = static_cast<char>(e.marker);
-    }
-    return db;
+// A token database whose index holds these entries, as bytes of a file.
+std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+TokenEntry entry(const IconId& id, unsigned group = 0x38) {
+    return TokenEntry{std::string(id.token, 4), id.manufacturer, group, 0x14, 0};
 }
 
 // Field cleared, the new ID typed, Enter, Yes.
@@ -77,6 +72,10 @@ struct Rename : genv::Env {
         opt.use_shared_tdb = opt.use_shared_tdb_saved = true;
         write_file(t / "GEO/GEOS.INI", "[paths]\r\nsharedTokenDatabase = C:\\SHARED\r\n");
     }
+    // The message box of the rename's end, answered.
+    static std::string box(const std::string& first_line) {
+        return "expect 14 " + first_line + "\nkey Enter\n";
+    }
     int16 run() {
         int16 result = -5;
         if (!returns([&] { TDB_RENAME(result); })) return -100;
@@ -99,17 +98,27 @@ const IconId abcd1 = icon("ABCD", 1), wxyz2 = icon("WXYZ", 2), other = icon("QQQ
 
 } // namespace
 
-TEST_F(Rename, TheEntryOfTheSelectedIconChangesWithOneBell) {
-    // The prompt names the selected icon; the entry in record 2 is rewritten, the entry of
-    // another icon is not, and the list entry of the selected icon takes the new ID.
-    start("expect 14 Rename ABCD,1     in TokenDatabase\n" + type_id("WXYZ,2"),
+// ---------------------------------------------------------------------------- renamed
+TEST_F(Rename, TheLiveEntryChangesAndNothingElseWithABackup) {
+    // A dead copy of the old index lies in free space before the live one; a false pattern
+    // of the same ID lies in other data. Only the live entry changes.
+    start("expect 14 Rename ABCD,1     in TokenDatabase\n" + type_id("WXYZ,2") +
+              box("Icon renamed: ABCD,1 -> WXYZ,2"),
           {null_icon, other, abcd1}, 3);
-    const std::string before = database(1024, {{270, abcd1}, {278, other}});
-    write_file(local, before);
+    TokenDb db({entry(other), entry(abcd1)});
+    const std::uint16_t dead = db.vm.add_block(entry_bytes(entry(abcd1)));
+    db.vm.place(dead, 302); // where the scan meets it first
+    db.vm.place(db.group, 400);
+    const Bytes before = db.build();
+    write_file(local, as_text(before));
     const int bells = plat::rt::bell_count();
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(script_ok());
-    EXPECT_EQ(read_file(local), database(1024, {{270, wxyz2}, {278, other}}));
+    Bytes after = before;
+    const Bytes id = entry_bytes(entry(wxyz2));
+    std::copy(id.begin(), id.begin() + 6, after.begin() + db.entry_offset(2));
+    EXPECT_EQ(read_file(local), as_text(after));
+    EXPECT_EQ(read_file(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), as_text(before));
     EXPECT_EQ(plat::rt::bell_count() - bells, 1);
     EXPECT_EQ(list(), (std::vector<std::string>{std::string(4, '\0') + ",0", "QQQQ,9", "WXYZ,2"}));
     EXPECT_EQ(std::string(strs.selected_icon.token, 4), "WXYZ");
@@ -117,61 +126,129 @@ TEST_F(Rename, TheEntryOfTheSelectedIconChangesWithOneBell) {
     EXPECT_EQ(nums.selected_icon_index, 3);
 }
 
-TEST_F(Rename, LaterEntriesKeepTheOldIdAndTheNewIdIsWrittenBackUnchanged) {
-    // After the first rewrite the scan looks for the new ID: the second (ABCD,1) stays, the
-    // entry that already is (WXYZ,2) is written back as it was, with a second bell. The
-    // marker 68h counts as well; 39h does not.
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 2);
-    write_file(
-        local,
-        database(1024, {{262, abcd1, 0x39}, {270, abcd1, 0x68}, {598, abcd1}, {758, wxyz2}}));
-    const int bells = plat::rt::bell_count();
+TEST_F(Rename, AnEntryAcrossARecordBoundaryIsRenamed) {
+    start(type_id("WXYZ,2") + box("Icon renamed: ABCD,1 -> WXYZ,2"), {null_icon, abcd1}, 2);
+    TokenDb db({entry(other), entry(abcd1)});
+    // The item block's data begins 20 bytes into it: entry 2 then starts at 1024 - 3.
+    db.vm.place(db.vm.item_block(db.group), 1024 - 3 - 20 - 48);
+    const Bytes before = db.build();
+    ASSERT_EQ(db.entry_offset(2), 1021u);
+    write_file(local, as_text(before));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local),
-              database(1024, {{262, abcd1, 0x39}, {270, wxyz2, 0x68}, {598, abcd1}, {758, wxyz2}}));
-    EXPECT_EQ(plat::rt::bell_count() - bells, 2);
+    EXPECT_TRUE(script_ok());
+    TdbStructure s;
+    const std::string now = read_file(local);
+    ASSERT_EQ(read_tdb_structure(Bytes(now.begin(), now.end()), s), TdbStructError::none);
+    EXPECT_EQ(std::string(s.entries[1].id.token, 4), "WXYZ");
+    EXPECT_EQ(s.entries[1].id.manufacturer, 2);
 }
 
-TEST_F(Rename, AnEntryAcrossARecordBoundaryIsNeverRewritten) {
-    // The entry at 510 has its token in record 2 and its marker in record 3; the one at 254
-    // lies across records 1 and 2. Nothing changes, no bell, no message.
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 2);
-    const std::string before = database(1024, {{254, abcd1}, {510, abcd1}});
-    write_file(local, before);
-    const int bells = plat::rt::bell_count();
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local), before);
-    EXPECT_EQ(plat::rt::bell_count(), bells);
-    EXPECT_EQ(list()[1], "ABCD,1");
+TEST_F(Rename, TheLocalDatabaseFirstThenTheShared) {
+    const struct {
+        bool local_has;
+        const char* renamed_in;
+    } cases[] = {{true, "GEO/PRIVDATA"}, {false, "SHARED"}};
+    for (const auto& c : cases) {
+        start(type_id("WXYZ,2") + box("Icon renamed: ABCD,1 -> WXYZ,2"), {null_icon, abcd1}, 2);
+        use_shared();
+        TokenDb l({entry(c.local_has ? abcd1 : other)}), sh({entry(abcd1)});
+        const Bytes lb = l.build(), sb = sh.build();
+        write_file(local, as_text(lb));
+        write_file(shared, as_text(sb));
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(script_ok()) << c.renamed_in;
+        EXPECT_EQ(read_file(local) == as_text(lb), !c.local_has) << c.renamed_in;
+        EXPECT_EQ(read_file(shared) == as_text(sb), c.local_has) << c.renamed_in;
+        EXPECT_TRUE(std::filesystem::exists(t / (std::string(c.renamed_in) + "/TOKEN_DA.BAK"))) << c.renamed_in;
+        EXPECT_EQ(list()[1], "WXYZ,2");
+    }
 }
 
-TEST_F(Rename, AShortLastRecordIsRewrittenWithoutGrowingTheFile) {
-    // 612 bytes: record 3 has 100 of them; the entry at 518 lies in them.
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 2);
-    write_file(local, database(612, {{518, abcd1}}));
+TEST_F(Rename, AStaleIndexDoesNotOverwriteAnotherIcon) {
+    // The list was sorted after the icon was chosen: record 2 now holds another icon. The
+    // entry that holds the old ID is the one renamed, and the index follows it.
+    start(type_id("WXYZ,2") + box("Icon renamed: ABCD,1 -> WXYZ,2"), {null_icon, other, abcd1}, 2);
+    strs.selected_icon = abcd1;
+    write_file(local, as_text(TokenDb({entry(abcd1)}).build()));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local), database(612, {{518, wxyz2}}));
+    EXPECT_EQ(list(), (std::vector<std::string>{std::string(4, '\0') + ",0", "QQQQ,9", "WXYZ,2"}));
+    EXPECT_EQ(nums.selected_icon_index, 3);
 }
 
-TEST_F(Rename, OnlyTheFirstOccurrenceIsRenamedWhenBothDatabasesHoldIt) {
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 2);
+// ---------------------------------------------------------------------------- refused
+struct Refusal {
+    const char* what;
+    IconId selected;
+    const char* typed;
+    const char* message;
+    std::vector<TokenEntry> (*entries)();
+    bool raw = false;        // a file of zero bytes with a scan pattern, no VM file
+    bool read_only = false;  // read-only for the DOS view
+    bool backup_blocked = false; // a folder named TOKEN_DA.BAK
+};
+
+const Refusal refusals[] = {
+    {"old ID only as a false pattern", abcd1, "WXYZ,2",
+     "\"ABCD,1\" is not in the token database: nothing renamed.",
+     [] { return std::vector<TokenEntry>{entry(other)}; }},
+    {"the null icon", null_icon, "WXYZ,2",
+     "\"    ,0\" is not in the token database: nothing renamed.",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }},
+    {"new ID taken", abcd1, "QQQQ,9", "\"QQQQ,9\" already names an icon in",
+     [] { return std::vector<TokenEntry>{entry(abcd1), entry(other)}; }},
+    {"new ID the old one", abcd1, "ABCD,1", "\"ABCD,1\" already names an icon in",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }},
+    {"a dot in the new token", abcd1, "WX.Z,2",
+     "\"WX.Z,2\" has a character the icon list never shows: nothing renamed.",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }},
+    {"structure unreadable", abcd1, "WXYZ,2", "The structure of this token database does not read:",
+     [] { return std::vector<TokenEntry>{}; }, true},
+    {"read-only", abcd1, "WXYZ,2", "This token database is read-only: nothing renamed.",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }, false, true},
+    {"no backup", abcd1, "WXYZ,2", "Nothing renamed: the backup could not be written. Error",
+     [] { return std::vector<TokenEntry>{entry(abcd1)}; }, false, false, true},
+};
+
+TEST_F(Rename, RefusedWithAMessageAndNothingWritten) {
+    for (const Refusal& r : refusals) {
+        start(type_id(r.typed) + box(r.message), {null_icon, abcd1}, 2);
+        strs.selected_icon = r.selected;
+        std::string before;
+        if (r.raw) {
+            // What the scan would take for ABCD,1 at 302.
+            before.assign(768, '\0');
+            before.replace(302, 7, std::string("ABCD\x01\x00\x38", 7));
+        } else {
+            TokenDb db(r.entries());
+            // A false pattern of ABCD,1 in other data.
+            db.vm.add_block(Bytes{'A', 'B', 'C', 'D', 1, 0, 0x38, 0});
+            before = as_text(db.build());
+        }
+        write_file(local, before);
+        if (r.read_only) ::chmod(local.c_str(), 0444);
+        if (r.backup_blocked) make_dir(t / "GEO/PRIVDATA/TOKEN_DA.BAK");
+        const int bells = plat::rt::bell_count();
+        EXPECT_EQ(run(), 0) << r.what;
+        EXPECT_TRUE(script_ok()) << r.what;
+        EXPECT_EQ(read_file(local), before) << r.what;
+        EXPECT_EQ(std::filesystem::exists(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), r.backup_blocked)
+            << r.what;
+        EXPECT_EQ(plat::rt::bell_count(), bells) << r.what;
+        EXPECT_EQ(list()[1], "ABCD,1") << r.what;
+        ::chmod(local.c_str(), 0644);
+    }
+}
+
+TEST_F(Rename, AMissingSharedDatabaseIsSwitchedOff) {
+    start(type_id("WXYZ,2") + box("The shared token database named in GEOS.INI does not exist:") +
+              box("\"ABCD,1\" is not in the token database: nothing renamed."),
+          {null_icon, abcd1}, 2);
     use_shared();
-    write_file(local, database(768, {{302, abcd1}}));
-    write_file(shared, database(768, {{302, abcd1}}));
+    write_file(local, as_text(TokenDb({entry(other)}).build()));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local), database(768, {{302, wxyz2}}));
-    EXPECT_EQ(read_file(shared), database(768, {{302, abcd1}}));
-}
-
-TEST_F(Rename, TheSharedDatabaseIsSearchedWhenTheLocalOneLacksTheIcon) {
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 2);
-    use_shared();
-    write_file(local, database(768, {{302, other}}));
-    write_file(shared, database(768, {{302, abcd1}}));
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local), database(768, {{302, other}}));
-    EXPECT_EQ(read_file(shared), database(768, {{302, wxyz2}}));
-    EXPECT_EQ(list()[1], "WXYZ,2");
+    EXPECT_TRUE(script_ok());
+    EXPECT_FALSE(opt.use_shared_tdb);
+    EXPECT_FALSE(opt.use_shared_tdb_saved);
 }
 
 TEST_F(Rename, AMissingDatabaseGivesResultOne) {
@@ -187,39 +264,57 @@ TEST_F(Rename, AMissingDatabaseGivesResultOne) {
 
 TEST_F(Rename, AnAbandonedInputChangesNothing) {
     start("key Esc\n", {null_icon, abcd1}, 2);
-    const std::string before = database(768, {{302, abcd1}});
+    const std::string before = as_text(TokenDb({entry(abcd1)}).build());
     write_file(local, before);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read_file(local), before);
     EXPECT_EQ(list()[1], "ABCD,1");
 }
 
-TEST_F(Rename, AStaleIndexDoesNotOverwriteAnotherIcon) {
-    // The list was sorted after the icon was chosen: record 2 now holds another icon. The
-    // entry that holds the old ID is the one renamed, and the index follows it.
-    start(type_id("WXYZ,2"), {null_icon, other, abcd1}, 2);
-    strs.selected_icon = abcd1;
-    write_file(local, database(768, {{302, abcd1}}));
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(list(), (std::vector<std::string>{std::string(4, '\0') + ",0", "QQQQ,9", "WXYZ,2"}));
-    EXPECT_EQ(nums.selected_icon_index, 3);
-}
-
-TEST_F(Rename, TheGermanPrompt) {
-    start("expect 14 ABCD,1     in TokenDatabase umbenennen\nkey Esc\n", {null_icon, abcd1}, 2);
+TEST_F(Rename, TheGermanPromptAndMessage) {
+    start("expect 14 ABCD,1     in TokenDatabase umbenennen\n" + type_id("WXYZ,2") +
+              box("\"ABCD,1\" ist nicht in der Token-Datenbank: nichts umbenannt."),
+          {null_icon, abcd1}, 2);
     nums.language = 2;
+    write_file(local, as_text(TokenDb({entry(other)}).build()));
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(script_ok());
 }
 
-TEST_F(Rename, TheNullIconIsNoEntryOfTheDatabase) {
-    // Zero bytes before a marker-like byte look like the null icon; they are not renamed.
-    start(type_id("WXYZ,2"), {null_icon, abcd1}, 1);
-    const std::string before = database(768, {{302, null_icon}, {310, icon("AB.D", 1)}});
-    write_file(local, before);
-    const int bells = plat::rt::bell_count();
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file(local), before);
-    EXPECT_EQ(plat::rt::bell_count(), bells);
-    EXPECT_EQ(list()[0], std::string(4, '\0') + ",0");
+// ---------------------------------------------------------------------------- real databases
+TEST_F(Rename, EveryLiveIdOfTheRealDatabasesRenamesAndRenamesBack) {
+    // Each live ID to an unused one and back: after the first step the file differs from the
+    // original in exactly the entry's 6 ID bytes, after the second it is the original again.
+    SKIP_WITHOUT_REAL_TDB();
+    for (const char* name : {"misc", "windemo"}) {
+        start("", {null_icon}, 0);
+        const Bytes original = read_real_tdb(name);
+        write_file(local, as_text(original));
+        TdbStructure s;
+        ASSERT_EQ(read_tdb_structure(original, s), TdbStructError::none);
+        const std::string dos = "C:\\GEO\\PRIVDATA\\TOKEN_DA.000";
+        const IconId spare = icon("QQQQ", 7);
+        int renamed = 0, back = 0, across = 0;
+        Bytes expected;
+        for (const TdbLiveEntry& e : s.entries) {
+            int16 code = 0;
+            expected = original;
+            std::copy(spare.token, spare.token + 4, expected.begin() + e.file_offset);
+            expected[e.file_offset + 4] = 7;
+            expected[e.file_offset + 5] = 0;
+            if (tdb_rename::rename_in_file(dos, original, e.id, spare, code) == tdb_rename::renamed &&
+                read_file(local) == as_text(expected))
+                ++renamed;
+            if (tdb_rename::rename_in_file(dos, expected, spare, e.id, code) == tdb_rename::renamed &&
+                read_file(local) == as_text(original))
+                ++back;
+            if (e.file_offset / 256 != (e.file_offset + 5) / 256) ++across;
+        }
+        EXPECT_EQ(renamed, static_cast<int>(s.entries.size())) << name;
+        EXPECT_EQ(back, static_cast<int>(s.entries.size())) << name;
+        // The backup is the file before the last rename.
+        EXPECT_EQ(read_file(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), as_text(expected)) << name;
+        std::printf("%s: %d live entries (%d across a record boundary), %d renamed, %d back\n",
+                    name, static_cast<int>(s.entries.size()), across, renamed, back);
+    }
 }

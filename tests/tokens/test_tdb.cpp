@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "geos/geos_env.h"
+#include "support/real_tdb.h"
+#include "support/vm_file.h"
 #include "tokens/tdb.h"
 #include "tokens/tdbscan.h"
+#include "tokens/tdbstruct.h"
 
 using namespace genv;
 
@@ -54,6 +57,9 @@ struct ReadTdb : Env {
         opt.icons_sorted = true;
     }
     void local(const Db& db) { write_file(t / "GW/PRIVDATA/TOKEN_DA.000", db.bytes); }
+    void local(const Bytes& b) {
+        write_file(t / "GW/PRIVDATA/TOKEN_DA.000", std::string(b.begin(), b.end()));
+    }
     // GEOS.INI naming C:\SHARED\TOKEN_DA.000, and that file.
     void shared(const Db& db) {
         write_file(t / "GW/GEOS.INI", "[paths]\r\nsharedTokenDatabase = c:\\shared\r\n");
@@ -184,8 +190,6 @@ TEST_F(ReadTdb, AMissingFileEmptiesTheListAndAsksForThePath) {
     } cases[] = {
         {false, 1, "Reading the local token database: File not found. (Path OK?)"},
         {false, 2, "Lesen der lokalen Token Database: Datei nicht gefunden (Pfad OK?)"},
-        // The shared file named in GEOS.INI is missing: the local icons go too.
-        {true, 1, "Reading the shared token database: File not found. (Path OK?)"},
     };
     for (const auto& c : cases) {
         start(box_script(14, c.message));
@@ -274,15 +278,103 @@ TEST_F(ReadTdb, SortedAfterReadingWhenAsked) {
     EXPECT_TRUE(opt.icons_sorted);
 }
 
+TEST_F(ReadTdb, AMissingSharedDatabaseKeepsTheLocalIcons) {
+    const struct {
+        int16 language;
+        const char* message;
+    } cases[] = {
+        {1, "The shared token database named in GEOS.INI does not exist:"},
+        {2, "Die gemeinsame Token-Datenbank aus GEOS.INI gibt es nicht:"},
+    };
+    for (const auto& c : cases) {
+        start("wait 300\nexpect 14 " + std::string(c.message) +
+              "\nexpect 15 C:\\NOWHERE\\TOKEN_DA.000\nkey Enter\n");
+        nums.language = c.language;
+        local(Db(1024).slot(1, "LOCA", 1));
+        write_file(t / "GW/GEOS.INI", "SHAREDTOKENDATABASE=C:\\NOWHERE\r\n");
+        opt.use_shared_tdb = opt.use_shared_tdb_saved = true;
+        EXPECT_EQ(read(), 0) << c.message;
+        EXPECT_TRUE(mtest::script_ok()) << c.message;
+        EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "LOCA,1"}));
+        EXPECT_FALSE(opt.use_shared_tdb);
+        EXPECT_FALSE(opt.use_shared_tdb_saved);
+    }
+}
+
 TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
+    // The swap file fails at once: the first record may still hold an icon of an earlier list,
+    // so nothing of it is taken.
     start(box_script(15, "TDB_OPS: Error  -300 in SWAPFILE!"));
     local(Db(1024).slot(1, "ABCD", 1).slot(2, "EFGH", 2));
     int16 s = 0;
+    strs.current_icon = IconId{{'n', 'D', 'S', 'K'}, 0};
+    SWAP_IO(icon_list, swap::op_write, 1, s);
     SWAP_IO(icon_list, swap::op_delete, 0, s);
     EXPECT_EQ(read(), 0);
     EXPECT_TRUE(mtest::script_ok());
-    EXPECT_EQ(nums.icon_count, 1);
+    EXPECT_EQ(nums.icon_count, 0);
     SWAP_IO(icon_list, swap::op_create, 0, s);
+}
+
+// ---------------------------------------------------------------------------- the structure
+TokenEntry live(const char* token, int manufacturer) { return TokenEntry{token, manufacturer}; }
+
+TEST_F(ReadTdb, TheLiveEntriesInIndexOrder) {
+    // A dead copy of an older index and a false pattern lie where the scan looks; an entry
+    // with "." is live but never listed; a live entry straddles a record boundary.
+    start();
+    TokenDb db({live("ZZZZ", 3), live("AB.D", 1), live("nAPP", 0), live("FLDR", 0)});
+    const std::uint16_t dead = db.vm.add_block(entry_bytes(live("OLDX", 1)));
+    db.vm.place(dead, 302);
+    db.vm.add_block(Bytes{'F', 'A', 'K', 'E', 3, 0, 0x68, 0});
+    db.vm.place(db.vm.item_block(db.group), 1024 - 2 - 20 - 3 * 24);
+    local(db.build());
+    ASSERT_EQ(db.entry_offset(3), 1022u);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "ZZZZ,3", "nAPP,0", "FLDR,0"}));
+    EXPECT_FALSE(opt.icons_by_scan);
+}
+
+TEST_F(ReadTdb, LiveEntriesOfBothFilesOnce) {
+    start();
+    local(TokenDb({live("LOCA", 1), live("BOTH", 2)}).build());
+    write_file(t / "GW/GEOS.INI", "SHAREDTOKENDATABASE=C:\\SHARED\r\n");
+    make_dir(t / "SHARED");
+    const Bytes sh = TokenDb({live("BOTH", 2), live("SHAR", 3)}).build();
+    write_file(t / "SHARED/TOKEN_DA.000", std::string(sh.begin(), sh.end()));
+    opt.use_shared_tdb = true;
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "LOCA,1", "BOTH,2", "SHAR,3"}));
+}
+
+TEST_F(ReadTdb, AFileWhoseStructureDoesNotReadIsScanned) {
+    // The index's chunk points outside its block: the scan finds what looks like entries.
+    start();
+    TokenDb db({live("LIVE", 1)});
+    db.vm.place(db.vm.item_block(db.group), 558 - 20 - 24); // the entry where the scan looks
+    Bytes f = db.build();
+    put16(f, db.vm.block_offset(db.vm.item_block(db.group)) + 16, 0x7000);
+    local(f);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "LIVE,1"}));
+    EXPECT_TRUE(opt.icons_by_scan);
+}
+
+TEST_F(ReadTdb, TheRealDatabasesGiveTheirLiveIndex) {
+    SKIP_WITHOUT_REAL_TDB();
+    for (const char* name : {"misc", "windemo"}) {
+        start();
+        const Bytes f = read_real_tdb(name);
+        local(f);
+        TdbStructure s;
+        ASSERT_EQ(read_tdb_structure(f, s), TdbStructError::none);
+        std::vector<std::string> expected{null_icon};
+        for (const TdbLiveEntry& e : s.entries)
+            expected.push_back(std::string(e.id.token, 4) + "," + std::to_string(e.id.manufacturer));
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(icons(), expected) << name;
+        EXPECT_FALSE(opt.icons_by_scan);
+    }
 }
 
 TEST_F(ReadTdb, AReadOnlyDatabaseIsRead) {
