@@ -273,9 +273,11 @@ bool start(std::string& error, int& exit_code) {
     if (!options.headless && !state.backend) {
         state.backend = make_window_backend();
         if (!state.backend || !state.backend->open()) {
+            error = state.backend && state.backend->no_display()
+                        ? "no display: set DISPLAY, or use --headless for a run without a window"
+                        : "cannot open the window (--headless runs without one)";
             state.backend.reset();
             script::unload();
-            error = "cannot open the window (--headless runs without one)";
             exit_code = 1;
             return false;
         }

@@ -132,6 +132,13 @@ struct Program : ::testing::Test {
         EXPECT_EQ(r.err, "") << extra;
         return r;
     }
+    // A run that a fatal condition ends: exit code 1, and the reason on standard error.
+    e2e::Run run_fatal(const std::string& script, const std::string& extra = "") {
+        e2e::Run r = box.run(script, extra);
+        EXPECT_EQ(r.exit_code, 1) << extra;
+        EXPECT_NE(r.err, "") << extra;
+        return r;
+    }
     void write_settings(const std::string& bytes) { box.write(settings, bytes); }
 
     // A highlighted item in screen k of the last run: its row reads, and the highlight frame's
@@ -455,7 +462,9 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     help[5 * 384 + 10] ^= 1; // one bit of help page 2
     box.write(box.home / "GLYPHER4.HLP", help);
     // The first dump comes from the closing screen's pauses: no menu has run.
-    e2e::Run r = run("wait 5\ndump\n");
+    e2e::Run r = run_fatal("wait 5\ndump\n");
+    EXPECT_EQ(r.err, "glypher: the help file " + box.home.string() +
+                         "/GLYPHER4.HLP is missing or damaged\n");
     ASSERT_EQ(r.screens.size(), 1u);
     ASSERT_EQ(r.screens[0].size(), 25u);
     EXPECT_TRUE(reads(r.screens[0], 6, "\xE2\x94\x8C"));
@@ -472,7 +481,7 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     // wherever it shows a text.
     fs::remove(box.home / "GLYPHER4.HLP");
     fs::create_directory(box.home / "GLYPHER4.HLP"); // keeps the program from copying one in
-    r = run("wait 5\n");
+    r = run_fatal("wait 5\n");
     Screen s = final_screen(r.out);
     ASSERT_EQ(s.size(), 25u) << r.out;
     EXPECT_TRUE(reads(s, 12, "Help File Damaged/Beschädigt")) << row(s, 12);
@@ -480,7 +489,7 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     EXPECT_FALSE(e2e::shows(s, closing_title()));
 }
 
-TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode0) {
+TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode1) {
     struct Case {
         const char* option;
         const char* line;
@@ -490,8 +499,9 @@ TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode0) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        e2e::Run r = run("wait 5\ndump\n", c.option);
-        EXPECT_EQ(r.out, c.line);           // nothing else: no screen, no closing screen
+        e2e::Run r = run_fatal("wait 5\ndump\n", c.option);
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, ""); // no screen, no closing screen
         EXPECT_FALSE(fs::exists(settings)); // the settings come after the screen check
         EXPECT_EQ(swap_files(), std::vector<std::string>{});
     }
@@ -506,12 +516,13 @@ TEST_F(Program, MissingScreenSaveBufferStopsTheProgram) {
     int expected_tag = 2;
     for (int n = 1; n <= 12 && expected_tag <= 4; ++n) {
         SCOPED_TRACE(n);
-        e2e::Run r = run("wait 5\ndump\n", "--fail-alloc " + std::to_string(n));
-        if (r.out.find("UI_START") == std::string::npos) {
+        e2e::Run r = box.run("wait 5\ndump\n", "--fail-alloc " + std::to_string(n));
+        if (r.err.find("UI_START") == std::string::npos) {
             ASSERT_EQ(expected_tag, 2) << "an allocation after the buffers failed: " << r.out;
             continue;
         }
-        Screen lines = final_screen(r.out);
+        EXPECT_EQ(r.exit_code, 1);
+        Screen lines = final_screen(r.err);
         ASSERT_EQ(lines.size(), 2u) << r.out; // only the two lines: the program stopped
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[0], m, first)) << lines[0];

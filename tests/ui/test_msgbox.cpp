@@ -142,7 +142,7 @@ TEST(Stop, WritesTheLinesInTextModeAndStops) {
     try {
         stop_program();
     } catch (const ProgramStop& stop) {
-        EXPECT_EQ(stop.exit_code, 0);
+        EXPECT_EQ(stop.exit_code, 1);
     }
     tk::finish();
 }
