@@ -9,7 +9,8 @@ ARGS ?=
 PREFIX ?=
 SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-            console-setup-linux psf-unifont xvfb xauth x11-utils man-db
+            console-setup-linux psf-unifont xvfb xauth x11-utils x11-apps man-db \
+            desktop-file-utils
 
 .PHONY: run test build build-sanitize setup install clean format
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "common/records.h"
@@ -10,6 +11,7 @@
 #include "geos/geosfile.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
+#include "platform/dosfs.h"
 #include "platform/platform.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
@@ -98,6 +100,19 @@ void FALLSUBS(int16 limit, const Text<128>& start) {
     }
     Text<128>* subfolders = reinterpret_cast<Text<128>*>(array.data());
 
+    // Each real folder once: a symbolic link to a folder already listed (itself, its parent,
+    // the start) would list the same files again and again, without end. The folders above
+    // the start count as listed, as they hold the tree.
+    std::set<plat::dos::EntryId> seen;
+    plat::dos::EntryId id;
+    const std::string top = current.str();
+    for (std::size_t at = 0; at <= top.size(); ++at) {
+        if (at < top.size() && top[at] != '\\') continue;
+        std::string above = top.substr(0, at);
+        if (above.empty() || above.back() == ':') above += '\\';
+        if (plat::dos::entry_identity(above, id) == 0) seen.insert(id);
+    }
+
     for (int16 k = 1;;) {
         with_backslash(current);
         CLOCK();
@@ -118,6 +133,9 @@ void FALLSUBS(int16 limit, const Text<128>& start) {
             for (int16 i = 0; i < n && nums.folder_count + added < limit; ++i) {
                 // A path the record cannot hold would come back as another folder.
                 if (subfolders[i].trimmed() > folder_record_length) continue;
+                if (plat::dos::entry_identity(subfolders[i].str(), id) == 0 &&
+                    !seen.insert(id).second)
+                    continue;
                 if (!write_folder(static_cast<int16>(nums.folder_count + added + 1), subfolders[i]))
                     return;
                 ++added;

@@ -11,6 +11,9 @@
 namespace {
 
 plat::files::File unit[5];
+// Why the last create of each kind left its file closed (0: it opened): reads and writes
+// report this cause, not merely that the file is not open.
+int16 create_failure[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
 
@@ -120,6 +123,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
         plat::files::open_or_create(f, name, length);
         plat::files::close_delete(f);
         status = plat::files::open_or_create(f, name, length);
+        create_failure[kind] = status;
         opt.swap_open[kind] = true;
         return;
     }
@@ -138,6 +142,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
         }
         uint8 temp[189];
         status = plat::files::read_record(f, record, temp);
+        if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (status == 0) std::memcpy(buffer[kind], temp, static_cast<std::size_t>(length));
         if (status < 0) status = -1;
         from_buffer(kind);
@@ -154,6 +159,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
         }
         to_buffer(kind);
         status = plat::files::write_record(f, record, buffer[kind]);
+        if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
         return;
     }

@@ -627,9 +627,7 @@ std::string parent_host(const Walk& w) {
 // that a file without write bits shows as read-only, as its owner sees it), or when the file
 // system is mounted read-only.
 bool read_only(const Listing& l, const struct stat& st) {
-    if (l.read_only_fs) return true;
-    mode_t bit = st.st_uid == g.uid ? S_IWUSR : st.st_gid == g.gid ? S_IWGRP : S_IWOTH;
-    return !(st.st_mode & bit);
+    return l.read_only_fs || detail::write_protected(st);
 }
 
 void fill(FindData& dta, const char* name, uint8 attributes, const struct stat& st) {
@@ -852,6 +850,17 @@ int16 host_path(std::string_view dos_path, std::string& host) {
     int16 e = detail::resolve_file(dos_path, t);
     if (e == 0) host = t.host;
     return e;
+}
+
+int16 entry_identity(std::string_view dos_path, EntryId& id) {
+    detail::FileTarget t;
+    int16 e = detail::resolve_file(dos_path, t);
+    if (e != 0) return e;
+    struct stat st;
+    if (::stat(t.host.c_str(), &st) != 0) return dos_error::file_not_found;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    return 0;
 }
 
 bool dos_path_of(std::string_view host, std::string& dos_path) {
@@ -1144,6 +1153,12 @@ bool inside_drive(int drive, const std::string& host) {
     std::string real;
     return drive >= 0 && drive < 26 && g.drives[drive].present && real_path(host, real) &&
            inside(g.drives[drive].root, real);
+}
+
+bool write_protected(const struct stat& st) {
+    ensure_init();
+    mode_t bit = st.st_uid == g.uid ? S_IWUSR : st.st_gid == g.gid ? S_IWGRP : S_IWOTH;
+    return !(st.st_mode & bit);
 }
 
 void set_executable_folder(const std::string& folder) {

@@ -112,6 +112,16 @@ void pack_time(int64_t seconds, uint16_t& date, uint16_t& time);
 // ---------------------------------------------------------------- host paths
 // The host path of an existing DOS path. 0, or 2, 3, 5, 15.
 int16 host_path(std::string_view dos_path, std::string& host);
+// What an existing DOS path leads to, the same for every path that reaches it (through
+// symbolic links too), so that a walk can visit each real folder once.
+struct EntryId {
+    uint64_t device = 0, inode = 0;
+    bool operator<(const EntryId& o) const {
+        return device != o.device ? device < o.device : inode < o.inode;
+    }
+};
+// 0, or 2, 3, 5, 15.
+int16 entry_identity(std::string_view dos_path, EntryId& id);
 // The DOS form ("X:\NAME\SUB") of an existing host folder or file, through the drive that
 // holds it (the most specific one). False when no drive holds it.
 bool dos_path_of(std::string_view host, std::string& dos_path);

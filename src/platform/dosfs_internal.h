@@ -2,6 +2,7 @@
 // Internal to the platform layer and its tests.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -29,6 +30,10 @@ struct FileTarget {
 // folder does (then host is where to create it, unless bad_name); 3 (path not found), 5 (a
 // folder on the way cannot be read), 15 (invalid drive).
 int16 resolve_file(std::string_view dos_path, FileTarget& target);
+
+// True when the DOS view shows the file read-only: the write permission that applies to this
+// user (owner, group or others) is missing, for root too.
+bool write_protected(const struct stat& st);
 
 // True when the real path of host lies inside the host folder of the drive.
 bool inside_drive(int drive, const std::string& host);

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
+#include "platform/files_internal.h"
 #include "platform/platform.h"
 
 namespace plat::files {
@@ -17,6 +20,23 @@ namespace {
 
 constexpr std::size_t line_limit = 65536; // longer lines are cut here (the rest is dropped)
 constexpr int64_t dos_size_limit = 0xffffffffll;
+
+// The write fault of the tests: bytes still written before writes fail, or -1.
+int64_t bytes_until_fault = -1;
+int fault_error = 0;
+
+// One host write at offset (or at the file position when offset < 0), as pwrite or write.
+ssize_t host_write(int fd, const char* data, std::size_t n, int64_t offset) {
+    if (bytes_until_fault == 0) {
+        errno = fault_error;
+        return -1;
+    }
+    if (bytes_until_fault > 0 && static_cast<int64_t>(n) > bytes_until_fault)
+        n = static_cast<std::size_t>(bytes_until_fault);
+    ssize_t w = offset < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, static_cast<off_t>(offset));
+    if (w > 0 && bytes_until_fault > 0) bytes_until_fault -= w;
+    return w;
+}
 
 // The status for a failed resolution of the DOS path.
 int16 status_of_dos(int16 e, const dos::detail::FileTarget& t) {
@@ -30,6 +50,7 @@ void reset(File& f) {
     f.record_length = 0;
     f.writable = false;
     f.host_path.clear();
+    f.replace_host.clear();
     f.folder_dev = 0;
     f.folder_ino = 0;
     f.line_buffer.clear();
@@ -51,6 +72,12 @@ int16 open_host(File& f, const dos::detail::FileTarget& t, int flags, int32 reco
         ::close(fd);
         return dir ? status::is_directory : status::access_denied;
     }
+    // The host lets root write anything; DOS never writes a read-only file. A file just
+    // created is this program's own.
+    if (writable && !(flags & O_EXCL) && dos::detail::write_protected(st)) {
+        ::close(fd);
+        return status::access_denied;
+    }
     // O_NONBLOCK stays: it has no effect on regular files.
     f.fd = fd;
     f.record_length = record_length;
@@ -69,6 +96,13 @@ int16 create_target(File& f, const dos::detail::FileTarget& t, int32 record_leng
 }
 
 } // namespace
+
+namespace detail {
+void fail_writes_after(int64_t bytes, int error) {
+    bytes_until_fault = bytes < 0 ? -1 : bytes;
+    fault_error = error;
+}
+} // namespace detail
 
 int16 status_of_errno(int error) {
     switch (error) {
@@ -167,7 +201,7 @@ int16 write_record(File& f, int32 n, const void* buffer) {
     std::size_t want = static_cast<std::size_t>(f.record_length), done = 0;
     const char* in = static_cast<const char*>(buffer);
     while (done < want) {
-        ssize_t w = ::pwrite(f.fd, in + done, want - done, static_cast<off_t>(offset + done));
+        ssize_t w = host_write(f.fd, in + done, want - done, offset + static_cast<int64_t>(done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return status_of_errno(errno);
         if (w == 0) return status::disk_full;
@@ -224,7 +258,7 @@ int16 write_line(File& f, std::string_view line) {
     data += "\r\n";
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t w = ::write(f.fd, data.data() + done, data.size() - done);
+        ssize_t w = host_write(f.fd, data.data() + done, data.size() - done, -1);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return status_of_errno(errno);
         if (w == 0) return status::disk_full;
@@ -237,6 +271,11 @@ int16 close(File& f) {
     note_activity();
     if (!is_open(f)) {
         reset(f);
+        return status::ok;
+    }
+    if (!f.replace_host.empty()) {
+        // A replacement not committed: the old file stays.
+        close_delete(f);
         return status::ok;
     }
     int r = ::close(f.fd);
@@ -260,6 +299,92 @@ int16 close_delete(File& f) {
     int error = errno;
     dos::detail::forget_folder(dev, ino);
     return r == 0 ? status::ok : status_of_errno(error);
+}
+
+int16 begin_replace(File& f, std::string_view dos_path, int32 record_length) {
+    note_activity();
+    if (is_open(f)) close(f);
+    if (record_length < 0) return status::bad_record;
+    dos::detail::FileTarget t;
+    int16 e = dos::detail::resolve_file(dos_path, t);
+    if (e != 0 && e != dos_error::file_not_found) return status_of_dos(e, t);
+    if (e != 0 && t.bad_name) return status::invalid_name;
+    if (t.is_dir) return status::is_directory;
+    std::string target = t.host;
+    struct stat st = {};
+    bool old = false;
+    if (e == 0) {
+        // Through a link the file itself is replaced, not the link.
+        if (t.link) {
+            if (!dos::detail::inside_drive(t.drive, t.host)) return status::not_found;
+            char real[PATH_MAX];
+            if (!::realpath(t.host.c_str(), real)) return status_of_errno(errno);
+            target = real;
+        }
+        if (::stat(target.c_str(), &st) != 0) return status_of_errno(errno);
+        if (S_ISDIR(st.st_mode)) return status::is_directory;
+        if (!S_ISREG(st.st_mode)) return status::not_found;
+        if (dos::detail::write_protected(st)) return status::access_denied;
+        old = true;
+    } else if (::lstat(target.c_str(), &st) == 0) {
+        // A name that the DOS view does not show (a FIFO, a link leading out of the drive).
+        return status::access_denied;
+    }
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (folder == "/" ? "" : folder) + "/.~" + leaf + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return status_of_errno(errno);
+    mode_t mode;
+    if (old) {
+        mode = st.st_mode & 07777;
+        // Keeps the owner when the program may (root rewriting a user's file).
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not allowed: the new file belongs to this user, with the old permissions.
+        }
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    f.fd = fd;
+    f.record_length = record_length;
+    f.writable = true;
+    f.host_path = temp;
+    f.replace_host = target;
+    struct stat fs = {};
+    if (::stat(folder.c_str(), &fs) != 0) fs = {};
+    f.folder_dev = fs.st_dev;
+    f.folder_ino = fs.st_ino;
+    return status::ok;
+}
+
+int16 commit_replace(File& f) {
+    note_activity();
+    if (!is_open(f) || f.replace_host.empty()) return status::not_open;
+    int16 s = status::ok;
+    if (::fsync(f.fd) != 0) s = status_of_errno(errno);
+    if (::close(f.fd) != 0 && s == status::ok) s = status_of_errno(errno);
+    f.fd = -1;
+    if (s == status::ok && ::rename(f.host_path.c_str(), f.replace_host.c_str()) != 0)
+        s = status_of_errno(errno);
+    if (s != status::ok) {
+        ::unlink(f.host_path.c_str());
+    } else {
+        // The rename itself reaches the disk with its folder.
+        std::size_t slash = f.replace_host.rfind('/');
+        std::string folder = slash == 0 ? "/" : f.replace_host.substr(0, slash);
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    dos::detail::forget_folder(f.folder_dev, f.folder_ino);
+    reset(f);
+    return s;
 }
 
 int16 file_size(std::string_view dos_path, uint32_t& size) {

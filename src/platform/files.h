@@ -29,6 +29,7 @@ struct File {
     int32 record_length = 0;
     bool writable = false;
     std::string host_path;
+    std::string replace_host; // a replacement under a temporary name: the file it replaces
     dev_t folder_dev = 0; // the folder holding it, for the folder cache
     ino_t folder_ino = 0;
     // Text lines read ahead.
@@ -41,13 +42,25 @@ bool is_open(const File& f);
 
 // Opens an existing file. A file still open in f is closed first. record_length: the bytes of
 // one record (0 for text lines). 6416 when it does not exist, 6403 for a folder, 6413 when the
-// user may not read (or write) it.
+// user may not read it, or may not write it when read_write is asked: a file that the DOS view
+// shows read-only is never written, whoever runs the program.
 int16 open_existing(File& f, std::string_view dos_path, int32 record_length, Access access);
 // Creates a new, empty file for reading and writing; 6415 when it already exists, 6401 when
 // the name is not a valid 8.3 name. The host file gets the name as given.
 int16 create_new(File& f, std::string_view dos_path, int32 record_length);
-// Opens an existing file for reading and writing, or creates an empty one.
+// Opens an existing file for reading and writing, or creates an empty one (6413 for a
+// read-only file, as above).
 int16 open_or_create(File& f, std::string_view dos_path, int32 record_length);
+
+// Writing a file whole, so that a full disk or a kill never leaves it half written:
+// begin_replace opens a new, empty file under a temporary name in the folder of dos_path
+// (hidden from the DOS view), to be written with write_record or write_line; commit_replace
+// flushes it to the disk and renames it over dos_path (which need not exist yet). Until then
+// the old file is untouched; close or close_delete before the commit, or a failed commit,
+// remove the temporary file and keep the old one. The new file takes the old one's
+// permissions. 6413 when the old file is read-only, 6403 when dos_path names a folder.
+int16 begin_replace(File& f, std::string_view dos_path, int32 record_length);
+int16 commit_replace(File& f);
 
 // Record n (n >= 1) at byte offset (n - 1) * record_length. Reading: 0, or -1 at the end of
 // the file, also for a record that is only partly present (the part read stands in buffer);

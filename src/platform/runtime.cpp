@@ -78,6 +78,8 @@ void install_signal_handlers() {
     sa.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // The terminal closed: the same clean end.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool cursor_changed(const rt::CursorState& now) {

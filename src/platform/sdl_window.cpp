@@ -131,7 +131,7 @@ void SdlWindow::fail(const char* what) {
 }
 
 bool SdlWindow::open() {
-    // The run-time owns SIGINT and SIGTERM (they are quit requests surfacing at the next poll).
+    // The run-time owns SIGINT, SIGTERM and SIGHUP (they are quit requests surfacing at the next poll).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

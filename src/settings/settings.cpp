@@ -64,6 +64,18 @@ void file_message(std::string_view english, std::string_view german, int16 statu
           1);
 }
 
+// The settings file has the wrong size.
+void damaged_message() {
+    Text<132> line;
+    if (nums.language == lang_german)
+        line = "GLYPHER4.INI ist besch\x84" "digt: Standardeinstellungen gelten";
+    else
+        line = "GLYPHER4.INI is damaged: the default settings are used";
+    OKBOX(static_cast<int16>(scr.text_rows / 2),
+          static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
+          1);
+}
+
 } // namespace
 
 void pack_settings(SettingsRecord& record) {
@@ -162,30 +174,49 @@ void INI_IO(int16& status, int16 mode) {
         opt.settings_open = false;
     }
 
-    // A read needs no write access: a write-protected settings file is still read.
-    int16 open_status =
-        files::open_existing(settings_file, path, settings_record_length,
-                             mode == ini_read ? files::read_only : files::read_write);
-    if (open_status != 0) {
-        status = status::file_missing;
-        files::create_new(settings_file, path, settings_record_length);
-    } else {
+    SettingsRecord record;
+    if (mode == ini_read) {
+        // A read needs no write access: a write-protected settings file is still read.
+        const int16 open_status =
+            files::open_existing(settings_file, path, settings_record_length, files::read_only);
+        if (open_status == status::not_found) {
+            status = status::file_missing;
+            return;
+        }
+        if (open_status != 0) {
+            status = open_status;
+            return;
+        }
         opt.settings_open = true;
-        SettingsRecord record;
-        if (mode == ini_read) {
-            // What a short file does not hold keeps the value of the first start.
+        uint32_t size = 0;
+        status = files::file_size(path, size);
+        if (status == 0 && size != settings_record_length) {
+            // Cut short (a full disk at the last write) or grown: no field can be trusted.
+            status = ini_damaged;
+        } else if (status == 0) {
             default_settings_record(record);
             status = files::read_record(settings_file, 1, record);
             if (status <= 0) {
                 unpack_settings(record);
                 if (status < 0) status = status::end_of_file;
             }
-        } else {
-            pack_settings(record);
-            status = files::write_record(settings_file, 1, record);
         }
+        files::close(settings_file);
+        opt.settings_open = false;
+        return;
     }
-    if (files::is_open(settings_file)) files::close(settings_file);
+
+    // The record is written whole under a temporary name and then takes the file's place, so
+    // the old settings stay until the new ones are on the disk.
+    status = files::begin_replace(settings_file, path, settings_record_length);
+    if (status != 0) return;
+    opt.settings_open = true;
+    pack_settings(record);
+    status = files::write_record(settings_file, 1, record);
+    if (status == 0)
+        status = files::commit_replace(settings_file);
+    else
+        files::close(settings_file);
     opt.settings_open = false;
 }
 
@@ -229,6 +260,11 @@ void INI_LOAD() {
         read_failed = true;
         apply_default_settings();
         file_message(" reading", " beim lesen von", status);
+    } else if (status == ini_damaged) {
+        // Kept as it is until the user saves the settings again.
+        read_failed = true;
+        apply_default_settings();
+        damaged_message();
     }
 
     // The palette; black entries cannot be kept.
@@ -242,10 +278,11 @@ void INI_LOAD() {
         RGB_SET(color_role(k), entry[0], entry[1], entry[2], st);
     }
 
-    // Entries that had to be replaced are written back.
+    // Defaults supplied: the file gets them.
     if (rewrite && !read_failed) {
         int16 st;
         INI_IO(st, ini_write);
+        if (st != 0) file_message(" writing to", " beim schreiben:", st);
     }
 }
 
@@ -268,8 +305,6 @@ bool settings_file_created() {
 
 void INI_SAVE(int16& status) {
     INI_IO(status, ini_write);
-    // A file removed since the start has just been created empty: write the record into it.
-    if (status == status::file_missing) INI_IO(status, ini_write);
     if (status == 0)
         opt.settings_changed = false;
     else

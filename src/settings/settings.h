@@ -21,6 +21,8 @@
 
 constexpr int settings_record_length = 194;
 constexpr int16 ini_read = 2, ini_write = 3;
+// INI_IO: the file is not 194 bytes long.
+constexpr int16 ini_damaged = -3;
 
 using SettingsRecord = uint8[settings_record_length];
 
@@ -45,14 +47,18 @@ std::string settings_path();
 void split_program_path(std::string_view path);
 
 // Reads (mode 2) or writes (mode 3) the record. Status: 0 done; -1 the read reached the end of
-// the file (the values present are taken, the missing ones keep their defaults); -2 the file did
-// not exist (it is created empty and nothing is read or written); -99 mode not 2 or 3; a
-// positive value is the file-layer error code.
+// the file (the values present are taken, the missing ones keep their defaults); -2 the read
+// found no file (nothing is read); -3 the read found a file that is not 194 bytes long (nothing
+// is taken from it); -99 mode not 2 or 3; a positive value is the file-layer error code (6413
+// also for a file that is read-only when writing, 6403 for a folder of that name). A write
+// puts the record whole under a temporary name and renames it over the file, which it creates
+// when missing: a failed write leaves the old file as it was.
 void INI_IO(int16& status, int16 mode);
 
 // Start-up: the built-in values, the English menu texts, the settings file (defaults on the first
 // start, when Setup -> "GeoWorks Path" becomes the current item), the palette. Rewrites the file
-// when defaults had to be supplied.
+// when defaults had to be supplied. A file that cannot be read (or a folder of that name) or one
+// of the wrong size gets a message and the defaults, and stays as it is until the next Save.
 void INI_LOAD();
 
 // True when the last INI_LOAD found no settings file (the first start), which opens the program
@@ -65,6 +71,5 @@ void copy_saved_options();
 
 // Setup -> "Save these parameters as Default": writes the record. Status 0 clears
 // settings_changed; any other status is shown in a message box ("Error <status> writing to
-// GLYPHER4.INI") and leaves settings_changed as it is. A file deleted since the start is created
-// and written in the same step.
+// GLYPHER4.INI") and leaves settings_changed as it is. A file deleted since the start is created.
 void INI_SAVE(int16& status);

@@ -173,6 +173,8 @@ void open_at_geoworks_path(int16& chosen_menu, int16& chosen_item) {
 // Runs the command that owns the chosen menu and item.
 void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
+    // A disabled item never runs, however it was reached.
+    if (m < 1 || m > max_menus || i < 1 || i > max_items || !ui.item_enabled[m][i]) return;
     if (m == 1 && i == 1) {
         PD_CLOSE();
         CHGPATH();
@@ -278,10 +280,10 @@ void command_loop(int16 requested_menu, int16 requested_item) {
         MAINMNU(requested_menu, requested_item, nums.chosen_menu, nums.chosen_item, key, kind,
                 highlight_row, pulldown_column, highlight_save.data());
         if (requested_menu == status::end_program && requested_item == status::end_program) return;
-        if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] && nums.chosen_item > 0)
-            return;
 
-        if (kind == 1 && key != menu.keys.enter) {
+        // A function key comes back with the highlighted menu and item, which it does not run:
+        // no item is bound to one. Only F1 (help) and F12 (the clock style) do something.
+        if (kind == 1 && key != menu.keys.enter && is_function_key(key)) {
             if (key == menu.keys.f[1]) {
                 GY_HELP0(1);
                 // MAINMNU returned the key with the current menu and item: asking for them
@@ -293,8 +295,12 @@ void command_loop(int16 requested_menu, int16 requested_item) {
                 continue;
             }
             if (key == menu.keys.f[12] && menu.date_column <= scr.right_column) CLOCKDLG();
+        } else {
+            if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] &&
+                nums.chosen_item > 0)
+                return;
+            dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
         }
-        dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
 
         int16 hit = MENU_HIT();
         if (hit > 0) nums.chosen_menu = hit;

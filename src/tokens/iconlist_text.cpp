@@ -123,37 +123,49 @@ int16 write_list(files::File& f) {
     return failed;
 }
 
-// Creates ICONLIST.TXT in the folder and writes the list; false to ask for a folder again.
+// Writes ICONLIST.TXT into the folder, asking before it replaces one. The list is written
+// whole under a temporary name and then takes the old file's place: a write that fails (a full
+// disk) leaves the old file as it was, and the message says so.
 void dump_into(const std::string& folder, int16 message_row) {
     const std::string name = folder + "\\ICONLIST.TXT";
-    files::File f;
-    int16 status = files::create_new(f, name, 0);
-    if (status == status::already_exists) {
+    uint32_t size = 0;
+    int16 status = files::file_size(name, size);
+    const bool replacing = status == 0;
+    if (replacing) {
         int16 answer = -1;
         const std::string question = trimmed_text(69);
         YNBOX(message_row, centred(question), scr.text_foreground_color, scr.text_background_color,
               question, 0, answer);
         if (MENU_HIT() > 0 || answer != 1) return;
-        status = files::open_existing(f, name, 0, files::read_write);
-        if (status == 0) status = files::close_delete(f);
-        if (status == 0) status = files::create_new(f, name, 0);
+    } else if (status != status::not_found) {
+        create_error(message_row, status);
+        return;
     }
+    files::File f;
+    status = files::begin_replace(f, name, 0);
     if (status != 0) {
-        files::close(f);
         create_error(message_row, status);
         return;
     }
     // With no icons the new file stays empty.
-    if (nums.icon_count >= 1) {
-        status = write_list(f);
-        if (status != 0) {
-            // A file cut short would load as a shorter list at the next start: it goes.
-            files::close_delete(f);
-            create_error(message_row, status);
-            return;
-        }
+    if (nums.icon_count >= 1) status = write_list(f);
+    if (status == 0) {
+        status = files::commit_replace(f);
+    } else {
+        files::close(f);
     }
-    files::close(f);
+    if (status == 0) return;
+    if (!replacing) {
+        create_error(message_row, status);
+        return;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%6.5d", static_cast<int>(status));
+    Text<132> lines[2];
+    lines[0].assign(trimmed_text(120) + number + " " + trimmed_text(121));
+    lines[1].assign(nums.language == 2 ? "Die alte Datei ICONLIST.TXT bleibt erhalten."
+                                       : "The old ICONLIST.TXT is kept.");
+    OKBOX(message_row, centred(lines[0].str()), 2, lines, 0);
 }
 
 } // namespace

@@ -175,6 +175,20 @@ TEST_F(ChangeIcon, AMissingFileStopsTheCommandAfterTheFilesBeforeIt) {
     EXPECT_FALSE(mtest::reads(29, 7, done, scr.message_color));
 }
 
+TEST_F(ChangeIcon, AReadOnlyFileIsNotWrittenWhoeverRunsTheProgram) {
+    setup("key Y\nmove 20 70\nexpect 15 C:\\WORK\\LOCKED.000\n"
+          "expect 16 Error  6413 during open.\nkey Enter\n");
+    make_dir(t / "WORK");
+    const std::string a = geos_file("TEST", 1, "");
+    put("LOCKED.000", a);
+    ::chmod((t / "WORK/LOCKED.000").c_str(), 0444);
+    list({{"LOCKED.000", true}});
+    choose("ICON", 2);
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(file("LOCKED.000"), a);
+}
+
 TEST_F(ChangeIcon, AFileWithoutAWholeGeosHeaderIsReportedAndLeftAlone) {
     // Too short for a header, or replaced by a file that is no GEOS file since the list was
     // built: nothing is written, the size stays.

@@ -1,6 +1,7 @@
 // The folder walks: LISTSUBS, FALLSUBS, the walk step of "Select Folders/Files", NEXTGEOS and
 // HASDIRNM.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,26 @@ TEST_F(Folders, BreadthFirstInDirectoryOrderWithHiddenFolders) {
                                         "\\TREE\\A\\A1", "\\TREE\\A\\A2", "\\TREE\\B\\B1",
                                         "\\TREE\\HIDDEN~1\\H1", "\\TREE\\B\\B1\\B11"}));
     EXPECT_EQ(nums.folder_count, 9);
+}
+
+TEST_F(Folders, EachRealFolderIsListedOnceThoughLinksLeadBack) {
+    // Links to the folder itself, the folder above the walk, the top of the walk, and twice to
+    // a folder outside the walked tree: every real folder once, the outside one through its
+    // first link.
+    dirs({"TREE", "TREE/A", "TREE/B", "OUT", "OUT/DEEP"});
+    auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, (t / name).c_str()), 0) << name;
+    };
+    link(".", "TREE/SELF");
+    link("..", "TREE/UP");
+    link("..", "TREE/A/TOP");
+    link("../../OUT", "TREE/A/OUT1");
+    link("../../OUT", "TREE/B/OUT2");
+    link("../A", "TREE/B/TOA");
+    walk("\\TREE");
+    EXPECT_EQ(folder_records(), (std::vector<std::string>{"\\TREE", "\\TREE\\A", "\\TREE\\B",
+                                                       "\\TREE\\A\\OUT1",
+                                                       "\\TREE\\A\\OUT1\\DEEP"}));
 }
 
 TEST_F(Folders, StartFolderForms) {

@@ -44,9 +44,9 @@ for size in 16 32 48; do
 done
 grep -q '^Exec=glypher$' "$prefix/share/applications/glypher.desktop" || fail "desktop Exec"
 grep -q '^Icon=glypher$' "$prefix/share/applications/glypher.desktop" || fail "desktop Icon"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$prefix/share/applications/glypher.desktop" || fail "desktop file"
-fi
+command -v desktop-file-validate >/dev/null 2>&1 ||
+    fail "desktop-file-validate is not installed (package desktop-file-utils)"
+desktop-file-validate "$prefix/share/applications/glypher.desktop" || fail "desktop file"
 
 # The manual page renders without warnings and has its sections.
 command -v man >/dev/null 2>&1 || fail "man is not installed (package man-db)"

@@ -201,3 +201,23 @@ TEST_F(Swap, FileEntryRecordLayout) {
     EXPECT_EQ(e.token.manufacturer, 0x0102);
     EXPECT_TRUE(e.selected);
 }
+
+TEST_F(Swap, AFileThatCouldNotBeCreatedReportsWhy) {
+    // A read-only swap file left in the program folder: every use reports "access denied",
+    // not merely "not open".
+    write_file(swap_host(1), "");
+    ::chmod(swap_host(1).c_str(), 0444);
+    int16 s;
+    SWAP_IO(file_list, swap::op_create, 0, s);
+    EXPECT_EQ(s, status::access_denied);
+    SWAP_IO(file_list, swap::op_write, 1, s);
+    EXPECT_EQ(s, status::access_denied);
+    SWAP_IO(file_list, swap::op_read, 1, s);
+    EXPECT_EQ(s, status::access_denied);
+    ::chmod(swap_host(1).c_str(), 0644);
+    SWAP_IO(file_list, swap::op_delete, 0, s);
+    SWAP_IO(file_list, swap::op_create, 0, s);
+    EXPECT_EQ(s, 0);
+    SWAP_IO(file_list, swap::op_write, 1, s);
+    EXPECT_EQ(s, 0);
+}

@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/files_internal.h"
 #include "support/temp_drive.h"
 
 using namespace test_support;
@@ -183,4 +187,79 @@ TEST(Files, DiskFullIsReported) {
     EXPECT_EQ(files::write_record(f, 65537, std::string(65536, 'x').data()),
               status::file_too_large); // beyond 4 GiB - 1
     files::close_delete(f);
+}
+
+// The names in a host folder, hidden ones too.
+static std::vector<std::string> host_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Files, ReadOnlyFileIsNeverWritten) {
+    // Whoever runs the program (root too), a file that the DOS view shows read-only refuses
+    // every way of writing it.
+    TempDir t;
+    write_file(t / "LOCKED.TXT", "old");
+    ::chmod((t / "LOCKED.TXT").c_str(), 0444);
+    map_drives(t.path);
+    struct Case {
+        const char* what;
+        int16 (*open)(files::File&);
+    } cases[] = {
+        {"open read-write",
+         [](files::File& f) { return files::open_existing(f, "C:\\LOCKED.TXT", 1, files::read_write); }},
+        {"open or create", [](files::File& f) { return files::open_or_create(f, "C:\\LOCKED.TXT", 1); }},
+        {"replace", [](files::File& f) { return files::begin_replace(f, "C:\\LOCKED.TXT", 1); }},
+    };
+    for (const Case& c : cases) {
+        files::File f;
+        EXPECT_EQ(c.open(f), status::access_denied) << c.what;
+        EXPECT_FALSE(files::is_open(f)) << c.what;
+    }
+    files::File f;
+    EXPECT_EQ(files::open_existing(f, "C:\\LOCKED.TXT", 1, files::read_only), 0);
+    files::close(f);
+    EXPECT_EQ(read_file(t / "LOCKED.TXT"), "old");
+    EXPECT_EQ(host_names(t.path), std::vector<std::string>{"LOCKED.TXT"});
+}
+
+TEST(Files, ReplaceWritesTheWholeFileOrNothing) {
+    TempDir t;
+    make_dir(t / "SUB");
+    write_file(t / "LIST.TXT", "old list\r\n");
+    ::chmod((t / "LIST.TXT").c_str(), 0640);
+    map_drives(t.path);
+    files::File f;
+    // Done: the new text under the old name, with the old permissions, nothing else left.
+    ASSERT_EQ(files::begin_replace(f, "C:\\LIST.TXT", 0), 0);
+    EXPECT_EQ(files::write_line(f, "new"), 0);
+    EXPECT_EQ(read_file(t / "LIST.TXT"), "old list\r\n");
+    EXPECT_EQ(files::commit_replace(f), 0);
+    EXPECT_FALSE(files::is_open(f));
+    EXPECT_EQ(read_file(t / "LIST.TXT"), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat((t / "LIST.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A new file.
+    ASSERT_EQ(files::begin_replace(f, "C:\\SUB\\NEW.INI", 4), 0);
+    EXPECT_EQ(files::write_record(f, 1, "abcd"), 0);
+    EXPECT_EQ(files::commit_replace(f), 0);
+    EXPECT_EQ(read_file(t / "SUB/NEW.INI"), "abcd");
+    // The disk fills part way: the old file stays whole, the temporary one goes.
+    ASSERT_EQ(files::begin_replace(f, "C:\\LIST.TXT", 0), 0);
+    files::detail::fail_writes_after(3, ENOSPC);
+    EXPECT_EQ(files::write_line(f, "longer line"), status::disk_full);
+    files::detail::fail_writes_after(-1, 0);
+    files::close(f);
+    EXPECT_EQ(read_file(t / "LIST.TXT"), "new\r\n");
+    EXPECT_EQ(host_names(t.path), (std::vector<std::string>{"LIST.TXT", "SUB"}));
+    EXPECT_EQ(host_names(t / "SUB"), std::vector<std::string>{"NEW.INI"});
+    // Names that cannot be replaced.
+    EXPECT_EQ(files::begin_replace(f, "C:\\SUB", 0), status::is_directory);
+    EXPECT_EQ(files::begin_replace(f, "C:\\NOFOLDER\\X.TXT", 0), status::not_found);
+    EXPECT_EQ(files::begin_replace(f, "C:\\LONG NAME.TXT", 0), status::invalid_name);
+    EXPECT_EQ(files::commit_replace(f), status::not_open);
 }

@@ -2,6 +2,7 @@
 // runner's pacing (one input event per keyboard poll with a quiet poll between, waits on the
 // virtual clock, dumps, expects, shots, the quit request at the end).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -518,19 +519,21 @@ TEST_F(Runner, AHeadlessRunWithoutAScriptEndsAtTheFirstPoll) {
     rt::stop();
 }
 
-TEST_F(Runner, SigtermIsAQuitRequest) {
-    rt::testing::reset();
-    ScriptFile f("wait 100000\n");
-    options.script = f.path.string();
-    std::string error;
-    int code = 0;
-    ASSERT_TRUE(rt::start(error, code)) << error;
-    EXPECT_NO_THROW(char_ready());
-    std::raise(SIGTERM);
-    EXPECT_TRUE(quit_pending());
-    EXPECT_THROW(char_ready(), QuitRequest);
-    EXPECT_NO_THROW(char_ready());
-    rt::stop();
+TEST_F(Runner, EndSignalsAreQuitRequests) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        rt::testing::reset();
+        ScriptFile f("wait 100000\n");
+        options.script = f.path.string();
+        std::string error;
+        int code = 0;
+        ASSERT_TRUE(rt::start(error, code)) << error;
+        EXPECT_NO_THROW(char_ready());
+        std::raise(signal);
+        EXPECT_TRUE(quit_pending()) << signal;
+        EXPECT_THROW(char_ready(), QuitRequest) << signal;
+        EXPECT_NO_THROW(char_ready());
+        rt::stop();
+    }
 }
 
 // ------------------------------------------------------------------ the real program
@@ -620,6 +623,44 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
         for (const char c : rows[i])
             if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
         EXPECT_EQ(chars, 80) << "row " << i + 1 << ": " << rows[i];
+    }
+}
+
+TEST(ScriptRun, ClosingTheTerminalOrTerminatingEndsCleanly) {
+    // The running program gets the signal while it waits for input: it ends with code 0 and
+    // removes its swap files, as when the user exits.
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    for (int signal : {SIGHUP, SIGTERM}) {
+        char tmpl[] = "/tmp/glypher-run-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        const fs::path dir = tmpl;
+        std::ofstream(dir / "script.txt") << "wait 6000000\n";
+        const std::string home = dir.string(), drive = "C=" + dir.string(),
+                          script = (dir / "script.txt").string();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+            ::execl(GLYPHER_BIN, GLYPHER_BIN, "--headless", "--home", home.c_str(), "--drive",
+                    drive.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        auto swap_files = [&] {
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(dir))
+                if (e.path().extension() == ".SWP") ++n;
+            return n;
+        };
+        for (int tries = 0; tries < 1000 && swap_files() < 4; ++tries) ::usleep(10000);
+        EXPECT_EQ(swap_files(), 4) << "the program did not start";
+        ::usleep(100000); // into its wait for input
+        ::kill(pid, signal);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "signal " << signal << ": " << st;
+        EXPECT_EQ(swap_files(), 0) << "signal " << signal;
+        fs::remove_all(dir);
     }
 }
 

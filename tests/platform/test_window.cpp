@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -290,24 +291,65 @@ TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
     }
 }
 
+namespace {
+
+// A screen dump of xwd (the X window dump format: a header of big-endian 32-bit fields, the
+// colour map, the pixels), in 24- or 32-bit true colour.
+struct Screen {
+    int width = 0, height = 0;
+    std::string data;
+    std::size_t start = 0, line = 0;
+    bool lsb_first = true;
+    std::uint32_t rgb(int x, int y) const {
+        const std::size_t at = start + static_cast<std::size_t>(y) * line + x * 4u;
+        const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(data[at + i]); };
+        const std::uint32_t v = lsb_first ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
+                                          : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
+        return v & 0xffffffu;
+    }
+};
+
+bool read_xwd(const std::string& d, Screen& s) {
+    if (d.size() < 100) return false;
+    auto field = [&](int k) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(d[4 * k + i]);
+        return v;
+    };
+    // header size, version 7, ZPixmap, ..., bits per pixel (11), bytes per line (12), colours (19)
+    if (field(1) != 7 || field(2) != 2 || field(11) != 32) return false;
+    s.width = static_cast<int>(field(4));
+    s.height = static_cast<int>(field(5));
+    s.lsb_first = field(7) == 0;
+    s.line = field(12);
+    s.start = field(0) + field(19) * 12u;
+    s.data = d;
+    return d.size() >= s.start + s.line * static_cast<std::size_t>(s.height);
+}
+
+} // namespace
+
 // The window on desktops of several sizes, with no window manager (the hardest case for full
-// screen): its size and place as the X server has them, the note when the scale is lowered,
-// the window icon, and a terminal left quiet after the window session.
+// screen): its size and place as the X server has them, the picture and its black borders in
+// full screen, the note when the scale is lowered, the window icon, and a terminal left quiet
+// after the window session.
 TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
     if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed (make setup installs xvfb)";
-    if (!on_path("xwininfo") || !on_path("xprop")) GTEST_SKIP() << "xwininfo/xprop missing";
+    if (!on_path("xwininfo") || !on_path("xprop") || !on_path("xwd"))
+        GTEST_SKIP() << "xwininfo, xprop or xwd is not installed";
     struct Case {
         const char* screen;
         const char* options;
         const char* geometry; // as xwininfo -tree shows it
         const char* note;     // on standard error, "" for none
+        int x, y, w, h;       // full screen: the picture on the display, black around it
     } cases[] = {
-        {"1280x1024", "--scale 3", "1280x960+0+32", "using --scale 2"},
-        {"1280x1024", "", "1280x960+0+32", ""},
-        {"800x600", "--scale 1", "640x480+80+60", ""},
-        {"640x480", "--scale 2", "597x447+21+16", "smaller than 640 x 480"},
-        {"1280x1024", "--fullscreen", "1280x1024+0+0", ""},
-        {"1024x768", "--fullscreen --scale 1", "1024x768+0+0", ""},
+        {"1280x1024", "--scale 3", "1280x960+0+32", "using --scale 2", 0, 0, 0, 0},
+        {"1280x1024", "", "1280x960+0+32", "", 0, 0, 0, 0},
+        {"800x600", "--scale 1", "640x480+80+60", "", 0, 0, 0, 0},
+        {"640x480", "--scale 2", "597x447+21+16", "smaller than 640 x 480", 0, 0, 0, 0},
+        {"1280x1024", "--fullscreen", "1280x1024+0+0", "", 0, 32, 1280, 960},
+        {"1024x768", "--fullscreen --scale 1", "1024x768+0+0", "", 192, 144, 640, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " " + c.options);
@@ -325,7 +367,8 @@ TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
             "for i in $(seq 50); do xwininfo -name Glypher >/dev/null 2>&1 && break; sleep 0.1; "
             "done; sleep 0.5; xwininfo -root -tree | grep '\"Glypher\"' >" +
             quote((tmp.path / "tree").string()) + "; xprop -name Glypher -notype 32c " +
-            "_NET_WM_ICON | cut -c1-60 >" + quote((tmp.path / "icon").string());
+            "_NET_WM_ICON | cut -c1-60 >" + quote((tmp.path / "icon").string()) +
+            "; xwd -root -silent >" + quote((tmp.path / "screen.xwd").string());
         const std::string command =
             "XDG_CONFIG_HOME=" + quote((tmp.path / "config").string()) + " " +
             window_environment() + "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
@@ -349,6 +392,24 @@ TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
         EXPECT_EQ(read_file(tmp.path / "icon").rfind("_NET_WM_ICON = 48, 48, ", 0), 0u)
             << read_file(tmp.path / "icon");
         EXPECT_EQ(read_file(tmp.path / "out"), "") << "the terminal stays quiet";
+        if (c.w == 0) continue;
+        // Full screen: the picture where it belongs, black borders around it.
+        const std::string xwd = read_file(tmp.path / "screen.xwd");
+        Screen display;
+        ASSERT_TRUE(read_xwd(xwd, display)) << xwd.size() << " bytes of screen dump";
+        const int mx = c.x + c.w / 2, my = c.y + c.h / 2;
+        struct Probe {
+            int x, y;
+            bool black;
+        } probes[] = {
+            {mx, c.y, false},          {mx, c.y - 1, true},          {mx, c.y + c.h - 1, false},
+            {mx, c.y + c.h, true},     {c.x, my, false},             {c.x - 1, my, true},
+            {c.x + c.w - 1, my, false}, {c.x + c.w, my, true},
+        };
+        for (const Probe& p : probes) {
+            if (p.x < 0 || p.y < 0 || p.x >= display.width || p.y >= display.height) continue;
+            EXPECT_EQ(display.rgb(p.x, p.y) == 0, p.black) << "at " << p.x << ", " << p.y;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // GLYPHER4.INI: the 194-byte record of the first start, the round trip, and damaged or short
 // files.
 #include "fixture.h"
+#include "platform/files.h"
+#include "platform/files_internal.h"
 
 namespace {
 
@@ -136,30 +138,86 @@ TEST_F(SettingsFile, BlackEntriesGetTheirDefaultsAndTheFileIsRewritten) {
 }
 
 // A short file: what it holds is taken, the rest keeps the values of the first start.
-TEST_F(SettingsFile, ShortFileTakesWhatItHolds) {
-    std::string part = first_start_record().substr(0, 30);
-    part[0] = 1;  // icon list at start
-    part[7] = 0;  // no sorting by GEOS name
-    part[12] = 2; // German
-    write_file(ini(), part);
-    int16 st = 0;
-    INI_IO(st, ini_read);
-    EXPECT_EQ(st, -1);
-    EXPECT_TRUE(opt.iconlist_at_start_saved);
-    EXPECT_FALSE(opt.sort_by_geos_name_saved);
-    EXPECT_EQ(nums.saved_language, 2);
-    EXPECT_EQ(nums.icons_per_folder, 64);
-    EXPECT_EQ(strs.geoworks_path.str(), "C:\\GEOWORKS");
-    EXPECT_EQ(scr.color_table[16][2], 63);
-    EXPECT_FALSE(opt.settings_open);
-
-    // An empty file is a short file too: no message, the defaults.
+TEST_F(SettingsFile, DamagedOrUnreadableFileGetsAMessageAndTheDefaults) {
+    // Each is shown, runs with the defaults and leaves the file as it is (no first start).
+    struct Case {
+        const char* what;
+        std::string content; // of the file; "/" for a folder of that name
+        const char* message;
+    } cases[] = {
+        {"empty", "", "GLYPHER4.INI is damaged: the default settings are used"},
+        {"cut short", first_start_record().substr(0, 30), "GLYPHER4.INI is damaged"},
+        {"too long", first_start_record() + "xx", "GLYPHER4.INI is damaged"},
+        {"a folder", "/", "Error  6403 reading GLYPHER4.INI"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(ini());
+        if (c.content == "/") {
+            fs::create_directory(ini());
+        } else {
+            std::string bad = c.content;
+            if (bad.size() > 12) bad[12] = 2; // German, which must not be taken
+            write_file(ini(), bad);
+        }
+        opt = OptionFlags{};
+        nums.saved_language = 0;
+        menu.current_menu = 1;
+        std::string error;
+        ASSERT_TRUE(plat::rt::testing::load_script(
+            std::string("expect 15 ") + c.message + "\nwait 5\nkey Enter\n", error))
+            << error;
+        INI_LOAD();
+        EXPECT_EQ(plat::rt::script_exit_code(), -1) << c.what << ": the message was not shown";
+        EXPECT_EQ(nums.saved_language, 1) << c.what;
+        EXPECT_TRUE(opt.sort_by_geos_name_saved) << c.what;
+        EXPECT_EQ(menu.current_menu, 1) << c.what;
+        EXPECT_FALSE(settings_file_created()) << c.what;
+        if (c.content != "/") {
+            EXPECT_EQ(fs::file_size(ini()), c.content.size()) << c.what;
+        }
+    }
+    // The next Save writes the file whole.
+    fs::remove_all(ini());
     write_file(ini(), "");
-    opt = OptionFlags{};
+    int16 st = -5;
+    INI_SAVE(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(fs::file_size(ini()), 194u);
+}
+
+TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
+    namespace files = plat::files;
+    // The first start on a full disk leaves no file (so the next start is a first start
+    // again) and says so.
+    files::detail::fail_writes_after(100, ENOSPC);
+    std::string error;
+    ASSERT_TRUE(plat::rt::testing::load_script(
+        "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
+        << error;
     INI_LOAD();
-    EXPECT_TRUE(opt.sort_by_geos_name_saved);
-    EXPECT_EQ(nums.saved_language, 1);
-    EXPECT_EQ(menu.current_menu, 1);
+    files::detail::fail_writes_after(-1, 0);
+    EXPECT_EQ(plat::rt::script_exit_code(), -1) << "the message was not shown";
+    EXPECT_FALSE(fs::exists(ini()));
+    for (const auto& e : fs::directory_iterator(ini().parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+    INI_LOAD();
+    EXPECT_TRUE(settings_file_created());
+    const std::string saved = read_file(ini());
+    ASSERT_EQ(saved.size(), 194u);
+
+    // A Save that fails part way keeps the saved settings.
+    nums.icons_per_folder = 12;
+    files::detail::fail_writes_after(50, ENOSPC);
+    ASSERT_TRUE(plat::rt::testing::load_script(
+        "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
+        << error;
+    int16 st = 0;
+    INI_SAVE(st);
+    files::detail::fail_writes_after(-1, 0);
+    EXPECT_EQ(st, status::disk_full);
+    EXPECT_EQ(read_file(ini()), saved);
+    for (const auto& e : fs::directory_iterator(ini().parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 TEST_F(SettingsFile, BadModeAndMissingFile) {
@@ -167,12 +225,11 @@ TEST_F(SettingsFile, BadModeAndMissingFile) {
     INI_IO(st, 4);
     EXPECT_EQ(st, -99);
     EXPECT_FALSE(fs::exists(ini()));
-
-    // A write to a missing file creates it empty and reports -2.
-    INI_IO(st, ini_write);
+    INI_IO(st, ini_read);
     EXPECT_EQ(st, -2);
-    ASSERT_TRUE(fs::exists(ini()));
-    EXPECT_EQ(fs::file_size(ini()), 0u);
+    EXPECT_FALSE(fs::exists(ini()));
+
+    // A write to a missing file creates it.
     INI_IO(st, ini_write);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(fs::file_size(ini()), 194u);
@@ -204,19 +261,40 @@ TEST_F(SettingsFile, SaveWritesTheRecordAndClearsTheChangedFlag) {
     EXPECT_FALSE(settings_file_created());
 }
 
-TEST_F(SettingsFile, SaveFailureIsShownAndKeepsTheChangedFlag) {
-    fs::create_directory(ini()); // a folder where the file should be
-    opt.settings_changed = true;
-    std::string error;
-    ASSERT_TRUE(plat::rt::testing::load_script(
-        "expect 15 Error    -2 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
-        << error;
-    int16 st = 0;
-    INI_SAVE(st);
-    EXPECT_EQ(st, -2);
-    EXPECT_TRUE(opt.settings_changed);
-    EXPECT_EQ(plat::rt::script_exit_code(), -1) << "the message was not on the screen";
-    EXPECT_EQ(plat::rt::bell_count(), 1);
+TEST_F(SettingsFile, SaveFailureIsShownWithItsCauseAndKeepsTheChangedFlag) {
+    struct Case {
+        const char* what;
+        bool folder; // a folder where the file should be; else a read-only file
+        const char* message;
+        int16 status;
+    } cases[] = {
+        {"a folder", true, "Error  6403 writing to GLYPHER4.INI", status::is_directory},
+        {"read-only", false, "Error  6413 writing to GLYPHER4.INI", status::access_denied},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(ini());
+        if (c.folder) {
+            fs::create_directory(ini());
+        } else {
+            write_file(ini(), first_start_record());
+            fs::permissions(ini(), fs::perms::owner_read | fs::perms::group_read);
+        }
+        opt.settings_changed = true;
+        const int bells = plat::rt::bell_count();
+        std::string error;
+        ASSERT_TRUE(plat::rt::testing::load_script(
+            std::string("expect 15 ") + c.message + "\nwait 5\nkey Enter\n", error))
+            << error;
+        int16 st = 0;
+        INI_SAVE(st);
+        EXPECT_EQ(st, c.status) << c.what;
+        EXPECT_TRUE(opt.settings_changed) << c.what;
+        EXPECT_EQ(plat::rt::script_exit_code(), -1) << c.what << ": the message was not shown";
+        EXPECT_EQ(plat::rt::bell_count(), bells + 1) << c.what;
+        if (!c.folder) {
+            EXPECT_EQ(read_file(ini()), first_start_record()) << c.what;
+        }
+    }
 }
 
 TEST(ProgramPath, FolderAndBaseName) {

@@ -87,3 +87,28 @@ TEST_F(MenusRun, AClickOnATitleWhileAPulldownIsOpenSwitchesPulldowns) {
     EXPECT_FALSE(e2e::shows(r.screens[2], "Exit GLYPHER"));
     EXPECT_EQ(r.exit_code, 0);
 }
+
+TEST_F(MenusRun, AFunctionKeyNeverRunsTheHighlightedItem) {
+    // The first start opens at Setup; Esc closes the pull-down, a second Esc puts the bar on
+    // "Exit GLYPHER" of Path/Drive. No function key but F1 and F12 does anything there, nor
+    // with the Setup menu closed (language), nor on the disabled "Select an Icon".
+    struct Case {
+        const char* what;
+        const char* keys; // to the state before the function key
+        const char* function_key;
+    } cases[] = {
+        {"F5 on Exit", "key Esc\nkey Esc\n", "F5"},
+        {"F12 on Exit", "key Esc\nkey Esc\n", "F12"},
+        {"F3 on the closed Setup menu", "key Esc\n", "F3"},
+        {"F2 on the disabled Select an Icon", "key Esc\nkey Esc\nkey Left\nkey Left\n", "F2"},
+    };
+    for (const Case& c : cases) {
+        e2e::Run r = run(std::string("wait 10\n") + c.keys + "wait 5\ndump\nkey " +
+                         c.function_key + "\nwait 5\ndump\nwait 5\n");
+        ASSERT_EQ(r.screens.size(), 2u) << c.what << "\n" << r.err;
+        // Below the menu bar and its clock, the screen is as it was.
+        for (std::size_t row = 2; row < r.screens[0].size(); ++row)
+            EXPECT_EQ(r.screens[1][row], r.screens[0][row]) << c.what << ": row " << row + 1;
+        EXPECT_EQ(r.exit_code, 0) << c.what;
+    }
+}

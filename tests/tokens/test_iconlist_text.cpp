@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
 #include "geos/geos_env.h"
+#include "platform/files.h"
+#include "platform/files_internal.h"
 
 using mtest::returns;
 using mtest::script_ok;
@@ -188,6 +193,34 @@ TEST_F(IconListText, ACreateErrorIsReported) {
     set_list({icon("ABCD", 7)});
     ASSERT_TRUE(returns([] { DUMP_ICL(); }));
     EXPECT_TRUE(script_ok());
+}
+
+TEST_F(IconListText, AFailedReplacementKeepsTheOldListAndSaysSo) {
+    struct Case {
+        const char* what;
+        bool read_only;     // the old file has no write permission
+        int64_t fail_after; // bytes written before the disk is full, or -1
+        const char* message;
+    } cases[] = {
+        {"disk full", false, 100, "Error 06405 while creating ICONLIST.TXT."},
+        {"read-only", true, -1, "Error 06413 while creating ICONLIST.TXT."},
+    };
+    for (const Case& c : cases) {
+        write_file(t / "ICONLIST.TXT", "old list");
+        ::chmod((t / "ICONLIST.TXT").c_str(), c.read_only ? 0444 : 0644);
+        start(std::string("key Enter\ntype y\ntype y\nexpect 19 ") + c.message +
+              (c.read_only ? "" : "\nexpect 20 The old ICONLIST.TXT is kept.") + "\nkey Enter\n");
+        std::vector<IconId> many(50, icon("ABCD", 7));
+        set_list(many);
+        plat::files::detail::fail_writes_after(c.fail_after, ENOSPC);
+        ASSERT_TRUE(returns([] { DUMP_ICL(); })) << c.what;
+        plat::files::detail::fail_writes_after(-1, 0);
+        EXPECT_TRUE(script_ok()) << c.what;
+        EXPECT_EQ(read_file(t / "ICONLIST.TXT"), "old list") << c.what;
+        for (const auto& e : std::filesystem::directory_iterator(t.path))
+            EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+        TearDown();
+    }
 }
 
 TEST_F(IconListText, ADumpReadsBackAsTheSameSortedList) {
