@@ -140,7 +140,7 @@ Scan take_icon(const IconId& id, Seen& seen) {
 // The pattern scan of one file.
 Scan scan_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
                int32 total, double& fraction, Seen& seen, int16& result) {
-    const int16 opened = TDB_OPEN(scan, path, false);
+    const int16 opened = TDB_OPEN(scan, path);
     if (opened != 0) {
         TDB_OERR(title, opened, result);
         return Scan::open_failed;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/cp437.h"
 #include "geos/findfile.h"
 #include "tokens/geospath.h"
 #include "ui/boxes.h"
@@ -55,25 +56,16 @@ void take_record(TdbScan& scan, int32 record) {
 
 } // namespace
 
-int16 TDB_OPEN(TdbScan& scan, std::string_view path, bool writable) {
+int16 TDB_OPEN(TdbScan& scan, std::string_view path) {
     TDB_CLOS(scan);
-    scan.writable = writable;
     scan.path.assign(path);
     scan.size = 0;
     scan.record = 0;
     scan.present = 0;
     scan.block_first = scan.block_count = 0;
     std::memset(scan.window, 0, sizeof scan.window);
-    int16 e = files::open_existing(scan.blocks, path, block_bytes,
-                                   writable ? files::read_write : files::read_only);
+    int16 e = files::open_existing(scan.blocks, path, block_bytes, files::read_only);
     if (e != 0) return e;
-    if (writable) {
-        e = files::open_existing(scan.records, path, tdb_record_length, files::read_write);
-        if (e != 0) {
-            TDB_CLOS(scan);
-            return e;
-        }
-    }
     e = files::file_size(path, scan.size);
     if (e == 0) e = load_block(scan, 1);
     if (e != 0) {
@@ -97,28 +89,8 @@ int16 TDB_NEXT(TdbScan& scan) {
     return status::ok;
 }
 
-int16 TDB_PUT(TdbScan& scan) {
-    if (!scan.writable || !files::is_open(scan.records)) return status::not_writable;
-    if (scan.block_first > 0 && scan.record >= scan.block_first &&
-        scan.record < scan.block_first + tdb_block_records)
-        std::memcpy(scan.block + static_cast<std::size_t>(scan.record - scan.block_first) *
-                                     tdb_record_length,
-                    scan.window + 2, tdb_record_length);
-    if (scan.present == tdb_record_length)
-        return files::write_record(scan.records, scan.record, scan.window + 2);
-    // The short last record: byte by byte, so that the file keeps its length.
-    files::File bytes;
-    int16 e = files::open_existing(bytes, scan.path, 1, files::read_write);
-    const int32 first = (scan.record - 1) * tdb_record_length + 1;
-    for (int32 k = 0; e == 0 && k < scan.present; ++k)
-        e = files::write_record(bytes, first + k, scan.window + 2 + k);
-    files::close(bytes);
-    return e;
-}
-
 void TDB_CLOS(TdbScan& scan) {
     files::close(scan.blocks);
-    files::close(scan.records);
     scan.block_first = 0;
 }
 
@@ -312,7 +284,7 @@ void tdb_message(const std::vector<std::string>& lines, int16 beep) {
         width = std::max<int16>(width, static_cast<int16>(box[n].trimmed()));
         ++n;
     }
-    std::fprintf(stderr, "glypher: %s\n", joined.c_str());
+    std::fprintf(stderr, "glypher: %s\n", cp437::to_utf8(joined).c_str());
     OKBOX(static_cast<int16>(scr.text_rows / 2 - 1),
           static_cast<int16>((scr.text_columns - width) / 2), n, box, beep);
 }

@@ -1,4 +1,6 @@
-// The scan of a token database file, shared by the reading and the renaming of icons.
+// The pattern scan of a token database file, for a file whose structure does not read
+// (tokens/tdbstruct.h reads the others), and the steps around it that reading and renaming
+// share. The scan only reads: nothing is ever written where it finds a pattern.
 //
 // A token database is looked at as 256-byte records. The scan window of record r (r = 2, 3, ...)
 // is the last 2 bytes of record r - 1 followed by the 256 bytes of record r; its 32 candidates
@@ -8,10 +10,9 @@
 //
 // A scan goes:
 //     TdbScan scan;                              // zero, closed
-//     int16 e = TDB_OPEN(scan, path, writable);  // 0, or the file-layer code of the open
+//     int16 e = TDB_OPEN(scan, path);            // 0, or the file-layer code of the open
 //     while ((e = TDB_NEXT(scan)) == 0) {        // scan.record is r, scan.window its window
 //         for (int16 i = 1; i <= tdb_last_candidate; i += tdb_candidate_step) ...
-//         // a renaming changes scan.window[...] and calls TDB_PUT(scan)
 //     }
 //     TDB_CLOS(scan);                            // e: -1 the end, > 0 a read error
 //
@@ -20,7 +21,7 @@
 // of the missing ones (a zero byte is neither a marker nor a token character), so an entry is
 // found when all of its 7 bytes are in the file.
 //
-// The steps around the scan that read mode and rename mode have in common live here as well:
+// The steps that read mode and rename mode have in common live here as well:
 // locating the files (TDB_FIND), the progress box (TDB_PROG), the title line of the shared file
 // (TDB_TITL) and the messages of a failed open (TDB_OERR) and of a read or write error
 // (TDB_IOER).
@@ -44,8 +45,6 @@ constexpr int tdb_block_records = 256;
 
 struct TdbScan {
     plat::files::File blocks;  // reads, tdb_block_records records at a time
-    plat::files::File records; // writes back one 256-byte record (writable scans only)
-    bool writable;
     std::string path;
     uint32_t size;                   // bytes of the file when it was opened
     int32 record;                    // the record in window[2..257] (0 before the first TDB_NEXT)
@@ -56,15 +55,12 @@ struct TdbScan {
     uint8 block[tdb_block_records * tdb_record_length];
 };
 
-// Opens the database (read-only, or for reading and writing) and takes record 1. Status 0 or
-// the file-layer code of the open (6416 when the file does not exist).
-int16 TDB_OPEN(TdbScan& scan, std::string_view path, bool writable);
+// Opens the database for reading and takes record 1. Status 0 or the file-layer code of the
+// open (6416 when the file does not exist).
+int16 TDB_OPEN(TdbScan& scan, std::string_view path);
 // Moves the window to the next record. 0: scan.record and scan.window hold it; -1: the file
 // has no further record; > 0: a read error (file-layer code).
 int16 TDB_NEXT(TdbScan& scan);
-// Writes the record in the window (window positions 3..258) back to the file, only the bytes
-// the file had (the file never grows). Status 0 or a file-layer code.
-int16 TDB_PUT(TdbScan& scan);
 void TDB_CLOS(TdbScan& scan);
 
 // Candidate i (window position 1, 9, ..., 249): its ID and its marker byte.

@@ -403,12 +403,12 @@ TEST_F(ReadTdb, ALargeDatabaseIsQuick) {
 // ---------------------------------------------------------------------------- the scan
 struct Scan : Env {};
 
-TEST_F(Scan, RecordsWindowsAndWritingBack) {
+TEST_F(Scan, RecordsAndWindows) {
     Db db(256 * 2 + 10);
     db.put(254, "EDGE", 1).slot(2, "ABCD", 1).put(256 * 2 + 2, "TAIL", 2);
     write_file(t / "DB.000", db.bytes);
     static TdbScan scan{};
-    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000", true), 0);
+    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000"), 0);
     EXPECT_EQ(scan.record, 1);
     std::vector<int32> present;
     while (TDB_NEXT(scan) == 0) {
@@ -419,32 +419,19 @@ TEST_F(Scan, RecordsWindowsAndWritingBack) {
             EXPECT_EQ(std::string(id.token, 4), "EDGE");
             ASSERT_TRUE(TDB_TAKE(scan, 17, id));
             EXPECT_EQ(std::string(id.token, 4), "ABCD");
-            std::memcpy(scan.window + 16, "WXYZ", 4);
-            EXPECT_EQ(TDB_PUT(scan), 0);
         }
         if (scan.record == 3) {
             // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
             EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
             EXPECT_EQ(scan.window[12], 0);
-            scan.window[4] = 'S';
-            EXPECT_EQ(TDB_PUT(scan), 0);
         }
     }
     TDB_CLOS(scan);
     EXPECT_EQ(present, (std::vector<int32>{256, 10}));
-    std::string expected = db.bytes;
-    expected.replace(256 + 14, 4, "WXYZ");
-    expected[256 * 2 + 2] = 'S';
-    EXPECT_EQ(read_file(t / "DB.000"), expected); // the same length
-    // Read-only scans do not write.
-    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000", false), 0);
-    ASSERT_EQ(TDB_NEXT(scan), 0);
-    EXPECT_EQ(TDB_PUT(scan), status::not_writable);
-    TDB_CLOS(scan);
-    EXPECT_EQ(TDB_OPEN(scan, "C:\\NONE.000", false), status::not_found);
+    EXPECT_EQ(TDB_OPEN(scan, "C:\\NONE.000"), status::not_found);
     // An empty file has no record to scan.
     write_file(t / "EMPTY.000", "");
-    ASSERT_EQ(TDB_OPEN(scan, "C:\\EMPTY.000", false), 0);
+    ASSERT_EQ(TDB_OPEN(scan, "C:\\EMPTY.000"), 0);
     EXPECT_EQ(TDB_NEXT(scan), status::end_of_file);
     TDB_CLOS(scan);
 }
