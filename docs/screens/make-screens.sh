@@ -31,8 +31,23 @@ mkdir -p "$work/home" "$c/GEOWORKS/DOCUMENT" "$c/GEOWORKS/WORLD" "$c/GEOWORKS/SY
 for f in GEOS.INI GEOS.BAT GEOS.STR TOKEN_DA.000 README.TXT; do
     printf 'sample\n' >"$c/GEOWORKS/$f"
 done
-# A descriptor makes DOCUMENT a named GEOS folder (no arrow in the list).
-head -c 256 /dev/zero >"$c/GEOWORKS/DOCUMENT/@DIRNAME.000"
+# A descriptor makes DOCUMENT a named GEOS folder (no arrow in the list); it carries the folder
+# icon FLDR,0.
+{
+    printf '\307\105\301\123DOCUMENT'
+    head -c 44 /dev/zero
+    printf 'FLDR\000\000GLYF'
+    head -c 190 /dev/zero
+} >"$c/GEOWORKS/DOCUMENT/@DIRNAME.000"
+touch -d '2026-12-22 09:00:00' "$c/GEOWORKS/DOCUMENT/@DIRNAME.000"
+# A real token database (from ../shared/data/geos/, when it is there) gives the icon list its
+# pictures.
+real_tdb=$root/../shared/data/geos/misc/TOKEN_DA.000
+[ -f "$real_tdb" ] || real_tdb=$root/../../shared/data/geos/misc/TOKEN_DA.000
+if [ -f "$real_tdb" ]; then
+    cp "$real_tdb" "$c/GEOWORKS/PRIVDATA/TOKEN_DA.000"
+    chmod u+w "$c/GEOWORKS/PRIVDATA/TOKEN_DA.000"
+fi
 
 screen() {
     name=$1
@@ -89,3 +104,12 @@ both options "$(printf 'key Right\nkey Down\nkey Down\nkey Down\nkey Enter\nwait
 both help "$(printf 'key F1\nwait 5')"
 # Esc twice ends the program; the shot comes during the closing screen's pause (text mode).
 both closing "$(printf 'key Esc\nkey Esc\nwait 10')"
+
+# The pictures of the real token database: Icons -> "Read Token Database", "Select an Icon",
+# type-ahead to FLDR; then Esc, the folder list of C:\GEOWORKS and its file information (F5).
+if [ -f "$real_tdb" ]; then
+    both icon-list "$(printf 'click 1 44\nkey Enter\nwait 6000\nkey Up\nkey Enter\nwait 50\ntype FLDR\nwait 5')"
+    both file-info "$(printf 'click 1 44\nkey Enter\nwait 6000\nclick 1 32\nkey Enter\nwait 20\nkey F5\nwait 10')"
+else
+    echo "make-screens.sh: no real token database beside the project: no icon-list and file-info screens" >&2
+fi

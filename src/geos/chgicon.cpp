@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/picture.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
@@ -13,6 +15,7 @@
 #include "platform/platform.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/picture.h"
 #include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
@@ -225,6 +228,36 @@ Step change_file(const std::string& path, const IconId& icon, const char* note_t
     return Step::changed;
 }
 
+// The picture of the icon about to be written, in a frame centred above the question box, with
+// the pixels under it kept in `area` to be put back. Left out when the icon has no picture, when
+// the room above the box (below an open pull-down) is too small, or without memory to save.
+void show_question_picture(SavedArea& area, const IconId& icon, int16 question_row) {
+    const Picture* picture = find_picture(icon);
+    if (!picture) return;
+    const int16 w = picture_place_width, h = picture_place_height;
+    const int frame_reach = scr.menu_border_offset + scr.menu_text_highlight_offset +
+                            scr.menu_text_highlight_width + scr.menu_border_width;
+    const int row = std::max(question_row, scr.work_first_row);
+    // Two pixels apart from the question box's frame, and from the pull-down's.
+    const int bottom_line = (row - 1) * scr.row_height - frame_reach - 3;
+    const int top_line = bottom_line - h - 1;
+    const int lowest_taken = ui.pulldown_open ? menu.pulldown_last_row * scr.row_height + frame_reach
+                                              : (scr.work_first_row - 1) * scr.row_height;
+    if (top_line - 2 < lowest_taken) return;
+    const int16 x = static_cast<int16>((scr.max_x + 1) / 2 - w / 2);
+    area.x1 = static_cast<int16>(x - 1);
+    area.y1 = static_cast<int16>(top_line);
+    area.x2 = static_cast<int16>(x + w);
+    area.y2 = static_cast<int16>(bottom_line);
+    int16 status = 0;
+    area.image = plat::alloc_image(plat::image_size(area.x1, area.y1, area.x2, area.y2), status);
+    if (!area.image) return; // no memory: the question goes without the picture
+    MOUSE_HIDE();
+    plat::get_image(area.x1, area.y1, area.x2, area.y2, area.image.data());
+    MOUSE_SHOW();
+    DRW_PICT(x, static_cast<int16>(top_line + 1), w, h, picture, PictureFrame::full);
+}
+
 } // namespace
 
 bool CHGNOTES(const char* notes, const char* note_template) {
@@ -264,9 +297,13 @@ void CHGICON() {
     question += in_german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
     question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
     int16 answer = -1;
-    YNBOX(static_cast<int16>(scr.text_rows / 2),
+    const int16 question_row = static_cast<int16>(scr.text_rows / 2);
+    SavedArea picture;
+    show_question_picture(picture, icon, question_row);
+    YNBOX(question_row,
           static_cast<int16>((scr.text_columns - static_cast<int>(question.size())) / 2),
           scr.text_foreground_color, scr.text_background_color, question, 0, answer);
+    restore_area(picture, false);
     if (answer != 1 || MENU_HIT() > 0) return;
 
     int16 year = 0, month = 0, day = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/picture.h"
 #include "common/records.h"
 #include "geos/findfile.h"
 #include "geos/geosfile.h"
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
+#include "ui/picture.h"
 #include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
@@ -152,6 +154,27 @@ void report(int16 code, bool opening, std::string second) {
 
 // Reads list record n and its file's header and shows them; false (after the message) when
 // the file cannot be read, which closes the window.
+// The picture of the token, when the icons of the current icon list have pictures and the screen
+// has room: between the two grooves around the button line, under the title, with lines at its
+// sides; an icon without a picture leaves the place empty.
+void show_picture(const Window& w, const IconId& id) {
+    if (icon_pictures.by_id.empty()) return;
+    const int top = (w.top - 1 + 1) * scr.row_height + scr.row_height / 2 + 2;
+    const int bottom = (w.top - 1 + 3) * scr.row_height + scr.row_height / 2 - 1;
+    const int16 height = picture_place_height, width = picture_place_width;
+    if (bottom - top + 1 < height) return;
+    const int16 x = static_cast<int16>(
+        ((w.c0 - 1) * scr.column_width + (w.c0 + fileinfo::width - 1) * scr.column_width) / 2 -
+        width / 2);
+    const int16 y = static_cast<int16>(top + (bottom - top + 1 - height) / 2);
+    const Picture* picture = find_picture(id);
+    if (picture)
+        DRW_PICT(x, y, width, height, picture, PictureFrame::sides);
+    else
+        DRW_PICT(static_cast<int16>(x - 1), y, static_cast<int16>(width + 2), height, nullptr,
+                 PictureFrame::none);
+}
+
 bool show_entry(const Window& w, int16 n) {
     int16 status = 0;
     SWAP_IO(file_list, swap::op_read, n, status);
@@ -204,6 +227,10 @@ bool show_entry(const Window& w, int16 n) {
         std::all_of(token, token + 4, [](char c) { return c == '\0'; }) ? "<NUL>" : shown(token, 4);
     token_text += "," + left_number(static_cast<int16>(word_at(h, geos_header::manufacturer)));
     put(w, 6, left_value, left_width, token_text, fg);
+    IconId id;
+    std::memcpy(id.token, token, 4);
+    id.manufacturer = static_cast<int16>(word_at(h, geos_header::manufacturer));
+    show_picture(w, id);
     put(w, 6, right_value, right_width,
         INFOATTR(e.attributes, (h[geos_header::file_flags + 1] & 0x80) != 0), fg);
     // Mark and kind.

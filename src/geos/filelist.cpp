@@ -1,3 +1,4 @@
+// The file list: building, sorting and showing it (SELFILES) and marking all of it (SELOPTS).
 #include "geos/filelist.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string right4(int32 value) {
 void cancelled_message() {
     Text<78> text;
     text.assign(HLPREC(48).view());
-    STATLINE(text.view());
+    STATLINE_KEEP(text.view());
     BEEP();
 }
 

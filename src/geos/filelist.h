@@ -2,7 +2,7 @@
 // the current folder tree (folders mode), one FileEntry per record of swap file kind 1
 // (nums.file_count records, nums.selected_count of them marked). Folders/Files -> "Select
 // Folders/Files" builds, sorts and shows it (SELFILES), "Select Options" marks or unmarks all of
-// it (SELOPTS); the marks of single entries are TOGLSEL's (geos/toglsel.h).
+// it (SELOPTS); the marks of single entries are TOGLSEL's (lists/toglsel.h).
 #pragma once
 
 #include "common/status.h"

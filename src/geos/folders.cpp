@@ -183,7 +183,7 @@ void FOLDWALK(int16 limit, int16& status) {
         nums.folder_count = 0;
         Text<78> cancelled;
         cancelled.assign(HLPREC(48).view());
-        STATLINE(cancelled.view());
+        STATLINE_KEEP(cancelled.view());
         BEEP();
         status = status::cancelled;
     } else {

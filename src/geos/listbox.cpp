@@ -2,10 +2,12 @@
 #include "geos/listbox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/picture.h"
 #include "common/records.h"
 #include "geos/dirlist.h"
 #include "geos/dirname.h"
@@ -18,6 +20,7 @@
 #include "ui/helpfile.h"
 #include "ui/lineinput.h"
 #include "ui/menus.h"
+#include "ui/picture.h"
 #include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
@@ -119,6 +122,10 @@ struct Layout {
     int16 track_y1 = 0, track_y2 = 0;
     // Buttons: first column and length (length 0: not shown).
     int16 info_column = 0, info_length = 0, search_column = 0, search_length = 0;
+    // Icon list: the place of the picture of the icon under the cursor, in pixels, right of the
+    // title and above the buttons' row end, between the box frame and the cursor frames of the
+    // first list row (picture_width 0: the screen has no room for it).
+    int16 picture_x = 0, picture_y = 0, picture_width = 0, picture_height = 0;
 };
 
 int16 entry_width(ListKind kind) {
@@ -175,6 +182,21 @@ void lay_out(Layout& g, ListKind kind, int16 count) {
     if (g.count > 1) {
         g.search_length = static_cast<int16>(std::strlen(search_word()));
         g.search_column = static_cast<int16>(g.box_last_column - 1 - g.search_length);
+    }
+
+    g.picture_width = 0;
+    if (kind == icon_list) {
+        // Free pixel rows: below the box frame, above the cursor frames of the first list row;
+        // the picture's own frame takes the first and the last of them.
+        const int top = (g.title_row - 1) * scr.row_height - g.frame_offset + 1;
+        const int bottom = (g.first_row - 1) * scr.row_height -
+                           (scr.menu_text_highlight_offset + scr.menu_text_highlight_width) - 1;
+        if (bottom - top - 1 >= picture_place_height) {
+            g.picture_width = picture_place_width;
+            g.picture_height = picture_place_height;
+            g.picture_x = static_cast<int16>((g.box_last_column - 15) * scr.column_width);
+            g.picture_y = static_cast<int16>(top + 1 + (bottom - top - 1 - g.picture_height) / 2);
+        }
     }
 }
 
@@ -364,6 +386,9 @@ void draw_frame(const Layout& g) {
 
 struct Box {
     Layout g;
+    // The picture shown for the icon under the cursor (picture_shown: the frame is drawn).
+    bool picture_shown = false;
+    const Picture* picture = nullptr;
     int16 first = 1, cursor = 1;
     int16 bar_first = -1, bar_last = -1; // what the scroll bar shows
     char typed[listbox::type_ahead_max];
@@ -394,6 +419,21 @@ void update_bar(Box& b) {
     b.bar_last = last;
 }
 
+// The icon list shows the picture of the icon under the cursor, when the icons have pictures
+// and the screen has room; `again` draws it even when it is the one shown.
+void show_picture(Box& b, bool again) {
+    const Layout& g = b.g;
+    if (g.kind != icon_list || g.picture_width < 1 || icon_pictures.by_id.empty() || g.count < 1) return;
+    int16 status = 0;
+    SWAP_IO(icon_list, swap::op_read, b.cursor, status);
+    const Picture* picture = status == 0 ? find_picture(strs.current_icon) : nullptr;
+    if (b.picture_shown && picture == b.picture && !again) return;
+    DRW_PICT(g.picture_x, g.picture_y, g.picture_width, g.picture_height, picture,
+             PictureFrame::full);
+    b.picture_shown = true;
+    b.picture = picture;
+}
+
 // Shows the box after the cursor or the first shown entry changed from (old_first, old_cursor).
 void show_moved(Box& b, int16 old_first, int16 old_cursor) {
     keep_cursor_visible(b);
@@ -404,6 +444,7 @@ void show_moved(Box& b, int16 old_first, int16 old_cursor) {
         draw_entry(b.g, b.first, b.cursor, true);
     }
     update_bar(b);
+    show_picture(b, false);
 }
 
 void move_cursor(Box& b, int to) {
@@ -429,6 +470,7 @@ void redraw(Box& b) {
     draw_page(b.g, b.first, b.cursor);
     b.bar_first = b.bar_last = -1;
     update_bar(b);
+    show_picture(b, true);
 }
 
 // ---------------------------------------------------------------------------- actions
@@ -457,6 +499,12 @@ void choose(Box& b, int16 n, bool by_mouse) {
     if (status == 0) strs.selected_icon = strs.current_icon;
     const int16 old_mark = nums.selected_icon_index;
     TOGLSEL(icon_list, n, status);
+    // Enter on the chosen icon takes the choice back: say so, as Change Icon is now grey.
+    if (nums.selected_icon_index == n)
+        STATLINE(HLPREC(107).sub(1, 132));
+    else
+        STATLINE(in_german() ? "Kein Icon gew\x84hlt - Enter oder Klick auf ein Icon w\x84hlt es."
+                             : "No icon chosen - Enter or a click on an icon chooses it.");
     move_cursor(b, n);
     if (old_mark != n) draw_entry(b.g, b.first, old_mark, old_mark == b.cursor);
     draw_entry(b.g, b.first, n, true);
@@ -515,8 +563,8 @@ void type_ahead(Box& b, int16 code) {
     const bool had = b.typed_length > 0;
     b.typed[b.typed_length++] = c;
     int16 entry = had ? static_cast<int16>(b.cursor - 1) : b.cursor;
-    FINDTEXT(b.g.kind, 1, std::string_view(b.typed, static_cast<std::size_t>(b.typed_length)),
-             entry);
+    FINDTEXT(b.g.kind, listbox::type_ahead_column,
+             std::string_view(b.typed, static_cast<std::size_t>(b.typed_length)), entry);
     if (entry >= 1) move_cursor(b, entry);
     if (b.typed_length >= listbox::type_ahead_max) b.typed_length = 0;
 }
@@ -794,6 +842,21 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             int size = 0, trimmed = 0;
             search_text(size, trimmed);
             int first_position = 1, last_position;
+            if (column == listbox::type_ahead_column && kind == file_list) {
+                // The first letters of the long name, whatever their case.
+                const int at = static_cast<int>(strs.current_file.folder.trimmed()) + 1;
+                if (at + L > size) continue;
+                bool same = true;
+                for (int i = 0; i < L && same; ++i)
+                    same = std::toupper(static_cast<unsigned char>(room[at + i])) ==
+                           std::toupper(static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
+                if (same) {
+                    entry = static_cast<int16>(k);
+                    return;
+                }
+                continue;
+            }
+            if (column == listbox::type_ahead_column) column = 1;
             if (column >= 1) {
                 first_position = last_position = column;
             } else if (kind == file_list) {

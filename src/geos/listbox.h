@@ -6,7 +6,8 @@
 // Layout: title on the first work row, the buttons "FILE INFO" and "SEARCH" on the next, the
 // list rows below (as many as the list needs, at most up to work_last_row - 2), entries laid
 // out in columns of (entry width + 1) characters, filled row by row, and a scroll bar at the
-// right edge of the work area.
+// right edge of the work area. The icon list shows the picture of the icon under the cursor
+// (when the icons have pictures) in a frame right of the title, above the end of the buttons' row.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,9 @@ constexpr int16 icon_width = 10, dir_width = 13;
 constexpr int16 back_to_start = -999;
 // Most characters of the type-ahead text.
 constexpr int type_ahead_max = 10;
+// The FINDTEXT column of the type-ahead: the file list matches the beginning of the long name
+// (letter case ignored), the other lists column 1.
+constexpr int16 type_ahead_column = 0;
 } // namespace listbox
 
 // The list box of the file list, the icon list or the directory entries. Count (in/out): in, the
@@ -39,8 +43,8 @@ void SCRL_BOX(int16& count, ListKind kind);
 void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry);
 
 // Searches the entries of the kind for the text (trailing blanks dropped, at least one
-// character): at the given column of each entry's search text, or anywhere for a column below
-// 1. The search starts after the entry passed in and wraps round to it. Entry (in/out): in,
+// character): at the given column of each entry's search text, anywhere for a column below 0,
+// or as listbox::type_ahead_column says for column 0. The search starts after the entry passed in and wraps round to it. Entry (in/out): in,
 // the starting point; out, the entry found or -1 (not found: with the bell).
 //   file_list:      trimmed folder, a backslash, the long name
 //   icon_list:      the four token characters, a comma and the manufacturer ID (LEFTNUM5)

@@ -5,7 +5,25 @@
 #include "platform/platform.h"
 #include "ui/toolkit.h"
 
+namespace {
+bool keep = false;
+} // namespace
+
+void STATLINE_KEEP(std::string_view message) {
+    STATLINE(message);
+    keep = true;
+}
+
+bool kept_message() {
+    return keep;
+}
+
+void kept_message_taken() {
+    keep = false;
+}
+
 void STATLINE(std::string_view message) {
+    keep = false;
     Text<132>& line = mtext.work_line;
     line.blank();
     line.put(1, strs.current_drive.view());

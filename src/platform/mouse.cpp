@@ -96,6 +96,13 @@ void mouse_status(int16& buttons, int16& x, int16& y) {
     y = clamp16(driver.y);
 }
 
+bool mouse_event_pending() {
+    bool pending = button_bits() != 0;
+    for (const Button& b : driver.button) pending = pending || b.presses > 0 || b.releases > 0;
+    rt::idle_point(rt::Poll::mouse_position, pending);
+    return pending;
+}
+
 void mouse_set_position(int16 x, int16 y) {
     driver.x = x;
     driver.y = y;

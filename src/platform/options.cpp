@@ -88,6 +88,10 @@ const char* options_help() {
            "                        (default: $XDG_DATA_HOME/glypher, or the executable's\n"
            "                        folder when it holds GLYPHER4.INI)\n"
            "  --closing-screen      print the closing screen also after a window session\n"
+           "  --export-icons DIR    write every icon picture of the token database as a PNG\n"
+           "                        file into DIR, with index.html, and end (no window)\n"
+           "  --tdb FILE            the token database to export (default: the one of the\n"
+           "                        GeoWorks path of the settings)\n"
            "  --no-vga16            test: no 16-colour graphics mode can be set\n"
            "  --adapter ega         test: the video configuration reports an EGA adapter\n"
            "  --fail-alloc N        test: the N-th image-buffer allocation fails\n"
@@ -156,6 +160,12 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
         } else if (name == "--home") {
             if (!take(v) || v.empty()) return fail("--home needs a folder", a);
             options.home = std::string(v);
+        } else if (name == "--export-icons") {
+            if (!take(v) || v.empty()) return fail("--export-icons needs a folder", a);
+            options.export_icons = std::string(v);
+        } else if (name == "--tdb") {
+            if (!take(v) || v.empty()) return fail("--tdb needs a file", a);
+            options.tdb = std::string(v);
         } else if (name == "--clock") {
             if (!take(v) || !valid_clock(v))
                 return fail("--clock needs YYYY-MM-DDTHH:MM:SS (1980..2099)", v.empty() ? a : v);
@@ -188,6 +198,8 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
             return fail("unknown option", a);
         }
     }
+    if (!options.tdb.empty() && options.export_icons.empty())
+        return fail("--tdb goes with --export-icons", "--tdb " + options.tdb);
     if (options.real_clock && !options.clock.empty())
         return fail("--real-clock and --clock exclude each other", "--real-clock");
     return -1;

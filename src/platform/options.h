@@ -29,6 +29,8 @@ struct Options {
     int fail_alloc = 0;       // the N-th image-buffer allocation fails (0: none)
     std::vector<DriveMapping> drives;  // --drive X=DIR[:cdrom]
     std::string home;         // --home DIR: the program folder
+    std::string export_icons; // --export-icons DIR: write the icon pictures there, no window
+    std::string tdb;          // --tdb FILE: the token database to export (a host file)
     bool save_drives = false; // --save-drives: store this run's drive mappings
     bool closing_screen = false; // --closing-screen: print it after a window session too
 };

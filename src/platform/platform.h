@@ -116,6 +116,9 @@ void mouse_set_position(int16 x, int16 y);  // service 4
 // last call, which the call resets, and the position of the last press (release).
 void mouse_press_info(int16 button, int16& buttons, int16& count, int16& x, int16& y);
 void mouse_release_info(int16 button, int16& buttons, int16& count, int16& x, int16& y);
+// True when a press or release of either button is counted and not yet taken by service 5 or
+// 6, or a button is down; takes nothing. A mouse poll, as service 3.
+bool mouse_event_pending();
 void mouse_x_range(int16 min_x, int16 max_x);  // service 7
 void mouse_y_range(int16 min_y, int16 max_y);  // service 8
 

@@ -1,4 +1,4 @@
-// Colour roles, palette programming, embossed text and the colour dialog.
+// Palette programming, the default colour levels and the colour dialog.
 #include "settings/colors.h"
 
 #include <algorithm>
@@ -13,18 +13,11 @@
 #include "ui/optdlg.h"
 #include "ui/toolkit.h"
 
-const int16 default_role_index[17] = {0, 8, 0, 10, 11, 12, 13, 14, 2, 3, 5, 6, 1, 4, 7, 9, 15};
-
 const int16 default_levels[17][3] = {
     {0, 0, 0},    {44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63}, {31, 31, 31},
     {61, 61, 56}, {21, 21, 21}, {45, 10, 21}, {63, 63, 63}, {45, 10, 63}, {63, 63, 21},
     {58, 58, 21}, {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63},
 };
-
-void init_color_roles() {
-    for (int16 k = 0; k < 16; ++k) scr.palette_slot[k] = k;
-    for (int k = 1; k <= 16; ++k) color_role(k) = default_role_index[k];
-}
 
 void RGB_SET(int16 index, int16 red, int16 green, int16 blue, int16& status) {
     if (index < 0) {
@@ -84,224 +77,242 @@ bool question_box_possible(int16 row) {
 
 } // namespace
 
-void COLORDLG(int16& result) {
-    const KeyTable& keys = menu.keys;
+namespace {
 
-    // The right click that may have opened the dialog must be over (the console is asked too,
-    // without taking a key, so that input of every source keeps arriving meanwhile).
+// One run of the colour dialog.
+struct Session {
+    explicit Session(int16& r) : result(r) {}
+    int16& result;       // 1 once a step was accepted
+    int16 work[17][3];   // the levels being edited; the table stays as it was until Yes
+    int16 role[17] = {}; // the palette index of each entry
+    Text<36> names[16];
+    std::string_view name_views[16];
+    bool previewed[17] = {}; // the entries whose palette entry shows the working levels
+    bool bell_rung = false;  // a refused step rang the bell; quiet until a step is accepted
+    int16 component = 1;     // 1 red, 2 green, 3 blue: what the arrow keys change
+};
+
+void program(const Session& s, int k, const int16 (&levels)[3]) {
+    int16 st;
+    RGB_SET(s.role[k], levels[red], levels[green], levels[blue], st);
+}
+
+// The right click that may have opened the dialog must be over (the console is asked too,
+// without taking a key, so that input of every source keeps arriving meanwhile).
+void wait_for_right_button_up() {
     MOUSE_POLL();
     while (ui.right_down) {
         plat::char_ready();
         MOUSE_POLL();
     }
+}
 
-    result = 0;
-    int16 component = 1;
-    int16 work[17][3];
-    std::memcpy(work, scr.color_table, sizeof work);
-    int16 role[17] = {};
-    for (int k = 1; k <= 16; ++k) role[k] = color_role(k);
-    Text<36> names[16];
-    std::string_view name_views[16];
-    for (int k = 1; k <= 16; ++k) {
-        names[k - 1].assign(HLPREC(static_cast<int16>(20 + k)).view().substr(0, 36));
-        name_views[k - 1] = names[k - 1].view();
+// The list of the sixteen colours: the entry chosen, or 0 when the list was left.
+int choose_entry(Session& s) {
+    uint8 choice[16] = {};
+    mtext.work_line.assign(HLPREC(37).view().substr(0, 132));
+    const std::string list_title(mtext.work_line.view());
+    OPTDLG2(optdlg_radio, static_cast<int16>(scr.work_first_row + 2), list_title,
+            scr.text_foreground_color, 16, s.name_views, choice);
+    int k = 0;
+    for (int i = 1; i <= 16; ++i)
+        if (choice[i - 1]) k = i;
+    return k;
+}
+
+// ---------------------------------------------------------------------------- the editor
+
+// The editor window of one entry: the embossed name, the arrow pairs, the working and the saved
+// levels and a sample text in the entry's colour.
+struct Editor {
+    int k = 0;
+    int16 t = 0, c0 = 0, left = 0, right = 0; // top row, levels column, box columns
+    int16 ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0; // the cells of the arrow pairs
+    bool changed = false;                     // a step was accepted since the last preview
+};
+
+void show_working(const Session& s, const Editor& e) {
+    PUTTEXT(static_cast<int16>(e.t + 7), e.c0, scr.text_highlight_color, levels_text(s.work[e.k]));
+}
+
+void show_sample(const Session& s, const Editor& e) {
+    Text<21> sample;
+    sample.assign(HLPREC(38).view().substr(0, 21));
+    PUTTEXT(static_cast<int16>(e.t + 9), static_cast<int16>(e.c0 + 1), s.role[e.k],
+            std::string(sample.view()));
+}
+
+void draw_arrows(const Editor& e) {
+    ARROWS3(e.ax1, e.ax2, e.ay1, 2);
+}
+
+void show_component(const Session& s, const Editor& e) {
+    RGB_HEAD(s.component, e.c0, static_cast<int16>(e.t + 9), nums.language);
+}
+
+void open_editor(const Session& s, Editor& e) {
+    e.t = static_cast<int16>(scr.work_first_row + 2);
+    e.c0 = static_cast<int16>((scr.text_columns - 22) / 2);
+    const std::string_view name = s.names[e.k - 1].trim();
+    const int16 n = static_cast<int16>(name.size());
+    const int16 w = static_cast<int16>(std::max<int16>(n, 22) + 1);
+    e.left = static_cast<int16>((scr.text_columns - w) / 2);
+    e.right = static_cast<int16>(e.left + w);
+    DRW_BOX(e.t, static_cast<int16>(e.t + 9), e.left, e.right, 2, 2);
+
+    int16 name_column = static_cast<int16>((scr.text_columns - n) / 2);
+    if (name_column == e.left) ++name_column;
+    TEXT3D(e.t, name_column, scr.bottom_right_line_color, scr.top_left_line_color, 0, 2, name);
+
+    MOUSE_HIDE();
+    SEPLINE(static_cast<int16>(e.t + 1), e.left, e.right, 0, 2, 5, scr.bottom_right_line_color);
+    SEPLINE(static_cast<int16>(e.t + 1), e.left, e.right, 2, 0, 6, scr.top_left_line_color);
+    MOUSE_SHOW();
+
+    show_working(s, e);
+    PUTTEXT(static_cast<int16>(e.t + 8), e.c0, scr.text_foreground_color,
+            levels_text(scr.color_table[e.k]));
+    show_sample(s, e);
+
+    CELL2PIX(static_cast<int16>(e.t + 2), static_cast<int16>(e.t + 2), static_cast<int16>(e.c0 + 2),
+             static_cast<int16>(e.c0 + 4), 0, e.ay1, e.ay2, e.ax1, e.ax2);
+    for (int c = 0; c < 4; ++c) ui.arrow_up_pressed[c] = ui.arrow_down_pressed[c] = false;
+    draw_arrows(e);
+    show_component(s, e);
+}
+
+// One step of a component; a refused step rings the bell once per run of refusals.
+bool step(Session& s, Editor& e, int16 c, int16 delta) {
+    const int16 value = static_cast<int16>(s.work[e.k][c - 1] + delta);
+    if (value > 63 || value < 0) {
+        if (!s.bell_rung) BEEP();
+        s.bell_rung = true;
+        return false;
     }
-    bool previewed[17] = {};
-    bool bell_rung = false;
-    uint8 choice[16];
+    s.work[e.k][c - 1] = value;
+    e.changed = true;
+    return true;
+}
 
-    bool from_editor = false;
-    int16 t = 0, left = 0, right = 0;
+// The help page of the dialog; true when a click on a menu title closed it.
+bool help() {
+    GY_HELP0(4);
+    return MENU_HIT() > 0;
+}
 
-    auto program = [&](int k, const int16(&levels)[3]) {
-        int16 st;
-        RGB_SET(role[k], levels[red], levels[green], levels[blue], st);
-    };
-
-    for (;;) {
-        // The list of the sixteen colours.
-        from_editor = false;
-        std::fill(std::begin(choice), std::end(choice), 0);
-        mtext.work_line.assign(HLPREC(37).view().substr(0, 132));
-        const std::string list_title(mtext.work_line.view());
-        OPTDLG2(optdlg_radio, static_cast<int16>(scr.work_first_row + 2), list_title,
-                scr.text_foreground_color, 16, name_views, choice);
-        int k = 0;
-        for (int i = 1; i <= 16; ++i)
-            if (choice[i - 1]) k = i;
-        if (k == 0) break;
-
-        // The editor for entry k.
-        from_editor = true;
-        t = static_cast<int16>(scr.work_first_row + 2);
-        const int16 c0 = static_cast<int16>((scr.text_columns - 22) / 2);
-        const std::string_view name = names[k - 1].trim();
-        const int16 n = static_cast<int16>(name.size());
-        const int16 w = static_cast<int16>(std::max<int16>(n, 22) + 1);
-        left = static_cast<int16>((scr.text_columns - w) / 2);
-        right = static_cast<int16>(left + w);
-        DRW_BOX(t, static_cast<int16>(t + 9), left, right, 2, 2);
-
-        int16 name_column = static_cast<int16>((scr.text_columns - n) / 2);
-        if (name_column == left) ++name_column;
-        TEXT3D(t, name_column, scr.bottom_right_line_color, scr.top_left_line_color, 0, 2, name);
-
-        MOUSE_HIDE();
-        SEPLINE(static_cast<int16>(t + 1), left, right, 0, 2, 5, scr.bottom_right_line_color);
-        SEPLINE(static_cast<int16>(t + 1), left, right, 2, 0, 6, scr.top_left_line_color);
-        MOUSE_SHOW();
-
-        auto show_working = [&] {
-            PUTTEXT(static_cast<int16>(t + 7), c0, scr.text_highlight_color, levels_text(work[k]));
-        };
-        auto show_sample = [&] {
-            Text<21> sample;
-            sample.assign(HLPREC(38).view().substr(0, 21));
-            PUTTEXT(static_cast<int16>(t + 9), static_cast<int16>(c0 + 1), role[k],
-                    std::string(sample.view()));
-        };
-        show_working();
-        PUTTEXT(static_cast<int16>(t + 8), c0, scr.text_foreground_color,
-                levels_text(scr.color_table[k]));
-        show_sample();
-
-        int16 ax1, ay1, ax2, ay2;
-        CELL2PIX(static_cast<int16>(t + 2), static_cast<int16>(t + 2), static_cast<int16>(c0 + 2),
-                 static_cast<int16>(c0 + 4), 0, ay1, ay2, ax1, ax2);
-        auto draw_arrows = [&] { ARROWS3(ax1, ax2, ay1, 2); };
-        for (int c = 0; c < 4; ++c) ui.arrow_up_pressed[c] = ui.arrow_down_pressed[c] = false;
-        draw_arrows();
-        RGB_HEAD(component, c0, static_cast<int16>(t + 9), nums.language);
-        bool changed = false;
-
-        // One step of a component; a refused step rings the bell once per run of refusals.
-        auto step = [&](int16 c, int16 delta) {
-            int16 value = static_cast<int16>(work[k][c - 1] + delta);
-            if (value > 63 || value < 0) {
-                if (!bell_rung) BEEP();
-                bell_rung = true;
-                return false;
-            }
-            work[k][c - 1] = value;
-            changed = true;
-            return true;
-        };
-        auto help = [&] {
-            GY_HELP0(4);
-            return MENU_HIT() > 0;
-        };
-
-        bool leave = false;
-        for (;;) {
-            MOUSE_SHOW();
-            int16 code, kind;
-            GET_EVENT(code, kind);
-            const bool held = ui.left_down;
-            const bool released = scr.left_releases >= 1;
-
-            if (kind == 1) {
-                if (code == keys.enter) break;
-                if (code == keys.esc || code == 3 || MENU_HIT() > 0) {
-                    leave = true;
-                    break;
-                }
-                if (code == keys.up || code == keys.down) {
-                    const bool up = code == keys.up;
-                    (up ? ui.arrow_up_pressed : ui.arrow_down_pressed)[component] = true;
-                    draw_arrows();
-                    draw_arrows();
-                    step(component, up ? 1 : -1);
-                } else if (code == keys.left || code == keys.right) {
-                    component = code == keys.left
-                                    ? static_cast<int16>(component == 1 ? 3 : component - 1)
-                                    : static_cast<int16>(component == 3 ? 1 : component + 1);
-                    RGB_HEAD(component, c0, static_cast<int16>(t + 9), nums.language);
-                } else if (code == keys.f[1]) {
-                    if (help()) {
-                        leave = true;
-                        break;
-                    }
-                    continue;
-                } else if (code == keys.f[8]) {
-                    for (int m = 1; m <= 16; ++m) {
-                        if (!previewed[m]) continue;
-                        previewed[m] = false;
-                        program(m, scr.color_table[m]);
-                        std::copy(std::begin(scr.color_table[m]), std::end(scr.color_table[m]),
-                                  work[m]);
-                    }
-                    show_working();
-                }
-            } else if (scr.right_releases >= 1) {
-                break;
-            } else if (!held && !released) {
-                continue;
-            } else if (scr.left_row == 1) {
-                if (MENU_HIT() > 0) {
-                    leave = true;
-                    break;
-                }
-                if (released && scr.left_column >= 2 &&
-                    scr.left_column <= static_cast<int16>(mtext.program_name.trimmed()) + 1 &&
-                    help()) {
-                    leave = true;
-                    break;
-                }
-            } else {
-                const int16 x = scr.left_x, y = scr.left_y;
-                for (int16 c = 1; c <= 3; ++c) {
-                    if (x < scr.arrow_left_x[c] || x >= scr.arrow_right_x[c]) continue;
-                    int16 delta = 0;
-                    if (y >= scr.arrow_up_top && y <= scr.arrow_up_bottom)
-                        delta = 1;
-                    else if (y >= scr.arrow_down_top && y <= scr.arrow_down_bottom)
-                        delta = -1;
-                    if (delta == 0) break;
-                    if (c != component) {
-                        component = c;
-                        RGB_HEAD(component, c0, static_cast<int16>(t + 9), nums.language);
-                    }
-                    if (step(c, delta))
-                        (delta > 0 ? ui.arrow_up_pressed : ui.arrow_down_pressed)[c] = true;
-                    break;
-                }
-            }
-
-            // Apply an accepted step: preview it on the screen at once.
-            if (changed) {
-                result = 1;
-                bell_rung = false;
-                int partner = k == 1 ? 2 : k == 2 ? 1 : 0;
-                if (partner != 0) std::copy(std::begin(work[k]), std::end(work[k]), work[partner]);
-                previewed[k] = true;
-                program(k, work[k]);
-                if (partner != 0) {
-                    previewed[partner] = true;
-                    program(partner, work[partner]);
-                }
-                show_working();
-                show_sample();
-                changed = false;
-                if (held || released) {
-                    draw_arrows();
-                    if (held) {
-                        int16 st = 0;
-                        WAIT_FOR(7, 0, st);
-                        MOUSE_POLL();
-                    }
-                }
-            }
-            if (scr.left_releases >= 1) draw_arrows();
+// Up and Down step the current component, Left and Right choose it, F8 puts every previewed
+// entry back to its saved levels.
+void editor_key(Session& s, Editor& e, int16 code) {
+    const KeyTable& keys = menu.keys;
+    if (code == keys.up || code == keys.down) {
+        const bool up = code == keys.up;
+        (up ? ui.arrow_up_pressed : ui.arrow_down_pressed)[s.component] = true;
+        draw_arrows(e);
+        draw_arrows(e);
+        step(s, e, s.component, up ? 1 : -1);
+    } else if (code == keys.left || code == keys.right) {
+        s.component = code == keys.left
+                          ? static_cast<int16>(s.component == 1 ? 3 : s.component - 1)
+                          : static_cast<int16>(s.component == 3 ? 1 : s.component + 1);
+        show_component(s, e);
+    } else if (code == keys.f[8]) {
+        for (int m = 1; m <= 16; ++m) {
+            if (!s.previewed[m]) continue;
+            s.previewed[m] = false;
+            program(s, m, scr.color_table[m]);
+            std::copy(std::begin(scr.color_table[m]), std::end(scr.color_table[m]), s.work[m]);
         }
-        if (leave) break;
+        show_working(s, e);
     }
+}
 
-    // Leaving.
-    if (from_editor)
-        FILL_BOX(t, static_cast<int16>(t + 9), left, right, 2, 2, scr.text_background_color);
-    if (!tables_differ(work, scr.color_table)) return;
+// A left button on an arrow steps its component, which becomes the current one.
+void editor_click(Session& s, Editor& e) {
+    const int16 x = scr.left_x, y = scr.left_y;
+    for (int16 c = 1; c <= 3; ++c) {
+        if (x < scr.arrow_left_x[c] || x >= scr.arrow_right_x[c]) continue;
+        int16 delta = 0;
+        if (y >= scr.arrow_up_top && y <= scr.arrow_up_bottom)
+            delta = 1;
+        else if (y >= scr.arrow_down_top && y <= scr.arrow_down_bottom)
+            delta = -1;
+        if (delta == 0) break;
+        if (c != s.component) {
+            s.component = c;
+            show_component(s, e);
+        }
+        if (step(s, e, c, delta))
+            (delta > 0 ? ui.arrow_up_pressed : ui.arrow_down_pressed)[c] = true;
+        break;
+    }
+}
 
+// An accepted step shows on the screen at once: the entry's palette entry (and that of its
+// partner, the two background entries change together) takes the working levels. A held button
+// repeats after a short pause.
+void preview(Session& s, Editor& e, bool held, bool released) {
+    const int k = e.k;
+    s.result = 1;
+    s.bell_rung = false;
+    const int partner = k == 1 ? 2 : k == 2 ? 1 : 0;
+    if (partner != 0) std::copy(std::begin(s.work[k]), std::end(s.work[k]), s.work[partner]);
+    s.previewed[k] = true;
+    program(s, k, s.work[k]);
+    if (partner != 0) {
+        s.previewed[partner] = true;
+        program(s, partner, s.work[partner]);
+    }
+    show_working(s, e);
+    show_sample(s, e);
+    e.changed = false;
+    if (held || released) {
+        draw_arrows(e);
+        if (held) {
+            int16 st = 0;
+            WAIT_FOR(7, 0, st);
+            MOUSE_POLL();
+        }
+    }
+}
+
+enum class Next { stay, list, leave };
+
+// One event in the editor: Enter or a right click go back to the list; Esc, Ctrl+C or a menu
+// title leave the dialog.
+Next editor_event(Session& s, Editor& e) {
+    const KeyTable& keys = menu.keys;
+    MOUSE_SHOW();
+    int16 code, kind;
+    GET_EVENT(code, kind);
+    const bool held = ui.left_down;
+    const bool released = scr.left_releases >= 1;
+
+    if (kind == 1) {
+        if (code == keys.enter) return Next::list;
+        if (code == keys.esc || code == 3 || MENU_HIT() > 0) return Next::leave;
+        if (code == keys.f[1]) return help() ? Next::leave : Next::stay;
+        editor_key(s, e, code);
+    } else if (scr.right_releases >= 1) {
+        return Next::list;
+    } else if (!held && !released) {
+        return Next::stay;
+    } else if (scr.left_row == 1) {
+        if (MENU_HIT() > 0) return Next::leave;
+        if (released && scr.left_column >= 2 &&
+            scr.left_column <= static_cast<int16>(mtext.program_name.trimmed()) + 1 && help())
+            return Next::leave;
+    } else {
+        editor_click(s, e);
+    }
+    if (e.changed) preview(s, e, held, released);
+    if (scr.left_releases >= 1) draw_arrows(e);
+    return Next::stay;
+}
+
+// ---------------------------------------------------------------------------- leaving
+
+// Changed colours are kept on Yes; on No the previewed entries go back to the table.
+void settle(Session& s) {
     mtext.work_line.assign(HLPREC(39).view().substr(0, 132));
     const std::string question(mtext.work_line.trim());
     const int16 row = static_cast<int16>(scr.work_first_row + 2);
@@ -320,9 +331,44 @@ void COLORDLG(int16& result) {
         }
     }
     if (answer == 1) {
-        std::memcpy(scr.color_table, work, sizeof work);
+        std::memcpy(scr.color_table, s.work, sizeof s.work);
     } else {
         for (int m = 1; m <= 16; ++m)
-            if (previewed[m]) program(m, scr.color_table[m]);
+            if (s.previewed[m]) program(s, m, scr.color_table[m]);
     }
+}
+
+} // namespace
+
+void COLORDLG(int16& result) {
+    wait_for_right_button_up();
+    result = 0;
+    Session s(result);
+    std::memcpy(s.work, scr.color_table, sizeof s.work);
+    for (int k = 1; k <= 16; ++k) s.role[k] = color_role(k);
+    for (int k = 1; k <= 16; ++k) {
+        s.names[k - 1].assign(HLPREC(static_cast<int16>(20 + k)).view().substr(0, 36));
+        s.name_views[k - 1] = s.names[k - 1].view();
+    }
+
+    Editor e;
+    bool from_editor = false;
+    for (;;) {
+        from_editor = false;
+        const int k = choose_entry(s);
+        if (k == 0) break;
+        from_editor = true;
+        e = Editor{};
+        e.k = k;
+        open_editor(s, e);
+        Next next = Next::stay;
+        while (next == Next::stay) next = editor_event(s, e);
+        if (next == Next::leave) break;
+    }
+
+    if (from_editor)
+        FILL_BOX(e.t, static_cast<int16>(e.t + 9), e.left, e.right, 2, 2,
+                 scr.text_background_color);
+    if (!tables_differ(s.work, scr.color_table)) return;
+    settle(s);
 }

@@ -1,22 +1,18 @@
-// Colours and palette: the sixteen colour roles, their palette indices and default levels, the
-// palette programming and the colour dialog.
+// Colours and palette: the default levels of the sixteen colour roles, the palette programming
+// and the colour dialog.
 //
-// Every drawing names a colour role; each role is a palette index fixed at start-up, and the
-// colour table (red, green, blue levels 0..63 per role) programs those palette entries. A colour
-// change therefore recolours the screen at once without redrawing anything.
+// Every drawing names a colour role; each role is a palette index fixed at start-up (the
+// toolkit's init_color_roles), and the colour table (red, green, blue levels 0..63 per role)
+// programs those palette entries. A colour change therefore recolours the screen at once
+// without redrawing anything.
 #pragma once
 
 #include <string_view>
 
 #include "common/status.h"
 
-// Palette index of colour role k (1..16) as set at start-up.
-extern const int16 default_role_index[17];
 // Default red, green, blue of colour-table entry k (1..16).
 extern const int16 default_levels[17][3];
-
-// Start-up: palette slot k holds palette index k, and every colour role its default index.
-void init_color_roles();
 
 // Programs palette entry `index` with the levels (each limited to 0..63). Status 0; -222 for an
 // index below 0, -111 above 15 (nothing programmed); 123 when the graphics library refuses.

@@ -225,19 +225,7 @@ void INI_LOAD() {
     mtext.program_name = "Glypher";
     nums.language = lang_english;
     mtext.program_version = "4.10";
-    scr.menu_text_highlight_offset = 1;
-    scr.menu_text_highlight_width = 2;
-    scr.menu_border_offset = 1;
-    scr.menu_border_width = 2;
-    menu.menu_justification = -1;
-    ui.clock_on = true;
-    ui.text_clock = false;
-    menu.clock_row = 2;
-    ui.clock_seconds = true;
-    menu.clock_column = 2;
-    menu.clock_y_offset = 7;
-    menu.clock_slant = 4;
-    menu.clock_x_offset = 4;
+    toolkit_defaults();
     MENUTXT();
 
     // The program folder, which the command line has not given yet.

@@ -7,6 +7,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "shell/export_main.h"
 #include "shell/program.h"
 #include "ui/toolkit.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (int code = plat::parse_options(argc, argv, args); code >= 0) return code;
     plat::config::apply(plat::options);
+    if (!plat::options.export_icons.empty()) return run_export();
 
     std::string error;
     int exit_code = 0;

@@ -265,7 +265,22 @@ void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16
 }
 
 // The menu loop; returns when the user leaves the program.
+// Until a key is pressed or a mouse button is used (neither is taken: the menu gets it).
+void wait_for_key_or_click() {
+    for (;;) {
+        CLOCK();
+        if (plat::char_ready()) return;
+        if (plat::mouse_event_pending()) {
+            ui.mouse_event_for_menu = true;
+            return;
+        }
+    }
+}
+
 void command_loop(int16 requested_menu, int16 requested_item) {
+    // A command's last message ("Cancelled.") stays in the message line until the next key or
+    // click; then the status text takes its place.
+    bool hold_message = false;
     for (;;) {
         set_item_enables();
         if (reopen_pulldown) {
@@ -274,6 +289,9 @@ void command_loop(int16 requested_menu, int16 requested_item) {
             PD_OPEN(row, column, highlight_save.data());
             reopen_pulldown = false;
         }
+        if (hold_message) wait_for_key_or_click();
+        hold_message = false;
+        kept_message_taken();
         show_status();
 
         int16 key = 0, kind = 0, highlight_row = 0, pulldown_column = 0;
@@ -299,10 +317,14 @@ void command_loop(int16 requested_menu, int16 requested_item) {
             if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] &&
                 nums.chosen_item > 0)
                 return;
+            kept_message_taken();
             dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
+            hold_message = kept_message();
         }
 
         int16 hit = MENU_HIT();
+        // A click on a menu title opens that menu at once.
+        if (hit > 0) hold_message = false;
         if (hit > 0) nums.chosen_menu = hit;
         requested_menu = nums.chosen_menu;
         requested_item = nums.chosen_item;

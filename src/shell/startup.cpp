@@ -6,7 +6,6 @@
 #include "common/records.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"
-#include "settings/colors.h"
 #include "settings/settings.h"
 #include "ui/menus.h"
 #include "ui/toolkit.h"
@@ -31,12 +30,7 @@ void VGA_INIT() {
         TEXTMODE();
         stop_with("Error: Must have a VGA graphics adapter!");
     }
-    scr.text_rows = config.text_rows;
-    scr.max_y = static_cast<int16>(config.y_pixels - 1);
-    scr.row_height = static_cast<int16>(config.y_pixels / config.text_rows);
-    scr.text_columns = config.text_columns;
-    scr.max_x = static_cast<int16>(config.x_pixels - 1);
-    scr.column_width = static_cast<int16>(config.x_pixels / config.text_columns);
+    set_screen_geometry();
 }
 
 void startup_sequence() {
@@ -54,39 +48,13 @@ void startup_sequence() {
     menu.minimum_menu_width = 10;
     mtext.work_line.blank();
 
-    menu.menu_count = 0;
-    for (int m = 1; m <= max_menus; ++m) {
-        scr.item_count[m] = 0;
-        menu.menu_width[m] = -1;
-        if (menu_text(mtext, m, 0).is_blank()) continue;
-        ++menu.menu_count;
-        for (int i = 1; i <= max_items; ++i) {
-            int length = static_cast<int>(menu_text(mtext, m, i).trimmed());
-            ui.item_enabled[m][i] = length > 0;
-            if (length > 0) {
-                scr.item_count[m] = static_cast<int16>(i);
-                if (length > menu.menu_width[m]) menu.menu_width[m] = static_cast<int8_t>(length);
-            }
-        }
-    }
+    analyse_menus();
 
     plat::set_text_color(scr.text_foreground_color);
     plat::clear_screen(plat::clear_all);
     DRW_BOX(1, scr.text_rows, 1, scr.text_columns, 0, 1);
 
-    scr.work_first_column = 2;
-    scr.work_last_column = static_cast<int16>(scr.text_columns - 1);
-    set_key_table();
-
-    menu.pulldown_top = 3;
-    menu.pulldown_bottom_limit = static_cast<int8_t>(scr.text_rows - 1);
-    menu.first_title_column = 18;
-    menu.last_column_limit = static_cast<int8_t>(scr.text_columns - 1);
-
-    scr.work_first_row = menu.pulldown_top;
-    if (menu.clock_row >= scr.work_first_row)
-        scr.work_first_row = static_cast<int16>(menu.clock_row + 1);
-    scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
+    lay_out_screen();
 
     const int x = lay_out_titles();
     if (x + 8 <= scr.work_last_column) {

@@ -120,9 +120,12 @@ void MAN_ICON() {
     int16 status = 0;
     ICON_INP(prompt.view(), text, status);
     if (status != icon_input::confirmed || MENU_HIT() > 0) return;
-    const IconId typed = icon_of_text(text);
-    // Taken as typed; but a token the icon list would never show gets a word first.
+    IconId typed = icon_of_text(text);
+    // Four blanks stand for the null token: the field shows its NUL characters as blanks, so
+    // the preset null icon comes back as blanks.
     const IconId null_icon{};
+    if (std::memcmp(typed.token, "    ", 4) == 0) std::memcpy(typed.token, null_icon.token, 4);
+    // Taken as typed; but a token the icon list would never show gets a word first.
     if (std::memcmp(typed.token, null_icon.token, 4) != 0 && !tdb_listed_token(typed))
         tdb_message({"\"" + std::string(text.trim()) + "\" " + tdb_text(155), tdb_text(156)});
     strs.selected_icon = typed;

@@ -1,3 +1,4 @@
+// Icons -> "Select an Icon".
 #include "tokens/iconlist.h"
 
 #include <cstdio>
@@ -46,10 +47,16 @@ void SEL_ICON() {
         SCRL_BOX(count_in, icon_list);
     }
     STATLINE("");
+    if (!cancelled && nums.selected_icon_index != -999 && nums.selected_icon_index < 1) {
+        // Left without a choice: the reason why Change Icon in File(s) stays grey.
+        STATLINE_KEEP(in_german()
+                     ? "Kein Icon gew\x84hlt - \"Icon in Datei(en) \x84ndern\" braucht eines."
+                     : "No icon chosen - \"Change Icon in File(s)\" needs one.");
+    }
     if (cancelled) {
         Text<78> text;
         text.assign(HLPREC(48).view());
-        STATLINE(text.view());
+        STATLINE_KEEP(text.view());
         BEEP();
     }
 }

@@ -11,6 +11,7 @@
 #include "lists/swap.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
+#include "tokens/pictures.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
@@ -288,4 +289,6 @@ void READ_ICL(bool unattended) {
     // A list read from the file counts as sorted.
     if (nums.icon_count > 0) opt.icons_sorted = true;
     files::close(f);
+    // The file holds no pictures; the token database of the GeoWorks path has them.
+    if (nums.icon_count > 0) LOADPICT();
 }

@@ -13,6 +13,7 @@
 #include "lists/sortfile.h"
 #include "lists/swap.h"
 #include "platform/platform.h"
+#include "tokens/pictures.h"
 #include "tokens/rename.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
@@ -235,6 +236,13 @@ void TDB_OPS(int16& result) {
         TDB_READ(result);
     else if (item == 6)
         TDB_RENAME(result);
+    else
+        return;
+    // The pictures follow the list: read again after a rename, gone with the list.
+    if (nums.icon_count > 0)
+        LOADPICT();
+    else
+        clear_pictures();
 }
 
 void TDB_READ(int16& result) {

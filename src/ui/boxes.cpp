@@ -1,4 +1,4 @@
-// The message boxes, question boxes and choice boxes.
+// Message boxes, question boxes and choice boxes.
 #include "ui/boxes.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The message boxes: message boxes, question boxes and choice boxes.
+// Message boxes, question boxes and choice boxes.
 //
 // OKBOX shows lines with an " OK " button, YNBOX asks a question with a No and a Yes button,
 // CHOOSE offers a titled grid of entries (DRW2TBOX draws it, CLR_TBOX removes it). Every box

@@ -1,4 +1,4 @@
-// The clock: date and clock display.
+// The date on the menu bar and the clock below it.
 #include <string>
 
 #include "ui/toolkit.h"

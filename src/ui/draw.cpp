@@ -1,4 +1,5 @@
-// The drawing helpers: screen layout and drawing helpers, number texts, the bell and the pauses.
+// The drawing helpers: cell and pixel geometry, frames, boxes, buttons, knobs, lines, arrows,
+// the progress box, text output and embossed text; number texts, the bell and the pauses.
 #include <algorithm>
 #include <cstdio>
 #include <string>

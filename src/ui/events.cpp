@@ -1,4 +1,4 @@
-// The event layer: mouse and keyboard events.
+// Mouse and keyboard events.
 #include <algorithm>
 
 #include "ui/toolkit.h"

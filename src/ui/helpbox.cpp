@@ -1,4 +1,4 @@
-// The help file reader: the help text box GY_HELP0.
+// The help text box GY_HELP0.
 #include <algorithm>
 
 #include "ui/helpfile.h"

@@ -1,4 +1,4 @@
-// The help file reader: reading the help and text file GLYPHER4.HLP (HLPREC, HLPCHECK, HLPCLOSE).
+// Reading the help and text file GLYPHER4.HLP (HLPREC, HLPCHECK, HLPCLOSE).
 // The help text box GY_HELP0 is in helpbox.cpp.
 #include "ui/helpfile.h"
 

@@ -1,4 +1,4 @@
-// The line input: line input and timed line display.
+// Line input and timed line display.
 //
 // EDITLINE edits one line of text in place inside a thin frame, with the toolkit's own text
 // cursor (CURSOR / CURSKILL) in overwrite or insert mode (ui.insert_mode, kept across calls).

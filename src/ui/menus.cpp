@@ -477,10 +477,12 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
         PD_CLOSE();
     }
 
-    // Entry 5.
+    // Entry 5. Counts left from before are dropped, unless the caller saw them arrive for the
+    // menu.
     chosen_menu = 0;
     chosen_item = 0;
-    MOUSE_POLL();
+    if (!ui.mouse_event_for_menu) MOUSE_POLL();
+    ui.mouse_event_for_menu = false;
 
     auto finish = [&]() {
         highlight_row = menu.highlight_row;
@@ -603,6 +605,25 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
                     finish();
                     return;
                 }
+            }
+        }
+    }
+}
+
+void analyse_menus() {
+    menu.menu_count = 0;
+    for (int m = 1; m <= max_menus; ++m) {
+        scr.item_count[m] = 0;
+        menu.menu_width[m] = -1;
+        for (int i = 1; i <= max_items; ++i) ui.item_enabled[m][i] = false;
+        if (menu_text(mtext, m, 0).is_blank()) continue;
+        ++menu.menu_count;
+        for (int i = 1; i <= max_items; ++i) {
+            const int length = static_cast<int>(menu_text(mtext, m, i).trimmed());
+            ui.item_enabled[m][i] = length > 0;
+            if (length > 0) {
+                scr.item_count[m] = static_cast<int16>(i);
+                menu.menu_width[m] = static_cast<int8_t>(std::max<int>(menu.menu_width[m], length));
             }
         }
     }

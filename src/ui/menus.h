@@ -25,6 +25,10 @@ void MAINMNU(int16& requested_menu, int16& requested_item, int16& chosen_menu, i
 
 // MENU_HIT is declared in ui/toolkit.h (dialogs call it); it is defined with the menus.
 
+// Counts the menus that have a title, the items of each (up to its last non-blank one) and the
+// width of its widest item; an item is enabled when its text is not blank.
+void analyse_menus();
+
 // Lays the titles out from first_title_column, one blank apart, with every menu at its first
 // item; returns the column after the last title and its blank.
 int16 lay_out_titles();

@@ -1,4 +1,4 @@
-// the message boxes (in part): MSGBOX0, the OK box that saves nothing, and ERR_ALLOC, the
+// MSGBOX0, the OK box that saves nothing, and ERR_ALLOC, the
 // allocation error report built on it; and the fatal stop of the toolkit.
 #include <algorithm>
 #include <cstdio>

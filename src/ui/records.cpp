@@ -1,4 +1,5 @@
-// The instances of the toolkit's shared records, and the key code table.
+// The instances of the toolkit's shared records, their start-up values, and the key code
+// table.
 #include "ui/toolkit.h"
 
 ScreenState scr;
@@ -84,4 +85,53 @@ void set_key_table() {
     k.alt_pgdn = 161;
     const uint8 further[8] = {82, 162, 146, 147, 119, 117, 132, 118};
     for (int i = 0; i < 8; ++i) k.further[i] = further[i];
+}
+
+void set_screen_geometry() {
+    const plat::VideoConfig config = plat::get_video_config();
+    scr.text_rows = config.text_rows;
+    scr.max_y = static_cast<int16>(config.y_pixels - 1);
+    scr.row_height = static_cast<int16>(config.y_pixels / config.text_rows);
+    scr.text_columns = config.text_columns;
+    scr.max_x = static_cast<int16>(config.x_pixels - 1);
+    scr.column_width = static_cast<int16>(config.x_pixels / config.text_columns);
+}
+
+const int16 default_role_index[17] = {0, 8, 0, 10, 11, 12, 13, 14, 2, 3, 5, 6, 1, 4, 7, 9, 15};
+
+void init_color_roles() {
+    for (int16 k = 0; k < 16; ++k) scr.palette_slot[k] = k;
+    for (int k = 1; k <= 16; ++k) color_role(k) = default_role_index[k];
+}
+
+void toolkit_defaults() {
+    scr.menu_text_highlight_offset = 1;
+    scr.menu_text_highlight_width = 2;
+    scr.menu_border_offset = 1;
+    scr.menu_border_width = 2;
+    menu.menu_justification = -1;
+    ui.clock_on = true;
+    ui.text_clock = false;
+    menu.clock_row = 2;
+    ui.clock_seconds = true;
+    menu.clock_column = 2;
+    menu.clock_y_offset = 7;
+    menu.clock_slant = 4;
+    menu.clock_x_offset = 4;
+}
+
+void lay_out_screen() {
+    scr.work_first_column = 2;
+    scr.work_last_column = static_cast<int16>(scr.text_columns - 1);
+    set_key_table();
+
+    menu.pulldown_top = 3;
+    menu.pulldown_bottom_limit = static_cast<int8_t>(scr.text_rows - 1);
+    menu.first_title_column = 18;
+    menu.last_column_limit = static_cast<int8_t>(scr.text_columns - 1);
+
+    scr.work_first_row = menu.pulldown_top;
+    if (menu.clock_row >= scr.work_first_row)
+        scr.work_first_row = static_cast<int16>(menu.clock_row + 1);
+    scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
 }

@@ -118,6 +118,9 @@ struct UiFlags {
     bool left_down, right_down;
     bool USE_MAUS, mouse_shown;
     bool arrow_up_pressed[4], arrow_down_pressed[4];
+    // The caller of MAINMNU has seen a mouse press or release that the menu is to handle: the
+    // next MAINMNU leaves the counts for its own polls (it clears the flag).
+    bool mouse_event_for_menu;
 };
 
 // ---------------------------------------------------------------------------- MenuState
@@ -175,6 +178,21 @@ extern MenuText mtext;
 
 // Fills the key code table.
 void set_key_table();
+
+// The start-up values of the toolkit's records, for the program and for every test that needs
+// the screen as the program sets it up.
+// The text grid and pixel sizes of the current video mode.
+void set_screen_geometry();
+// Palette index of colour role k (1..16) as set at start-up.
+extern const int16 default_role_index[17];
+// Palette slot k holds palette index k, and every colour role its default index.
+void init_color_roles();
+// The frame widths, the menu justification and the clock's place and style, before the settings
+// file may change them.
+void toolkit_defaults();
+// What follows from the video mode (scr.text_rows, scr.text_columns) and the clock row: the
+// work area, the pull-down limits, the first title column and the key table.
+void lay_out_screen();
 
 // ---------------------------------------------------------------------------- drawing helpers
 void CELL2PIX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,

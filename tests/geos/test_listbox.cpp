@@ -201,6 +201,29 @@ TEST_F(ListBox, TypeAheadJumpsToTheTypedName) {
     }
 }
 
+TEST_F(ListBox, TypeAheadInTheFileListMatchesTheLongName) {
+    // The first letters of the long name, whatever their case, not the folder that every entry
+    // starts with; Enter then marks the entry found.
+    const std::vector<std::pair<const char*, const char*>> list = {
+        {"C:\\A", "Calc"}, {"C:\\A", "Wine list"}, {"C:\\B", "Writer"}, {"C:\\CAT", "apple"}};
+    const struct {
+        const char* script;
+        int16 marked;
+    } cases[] = {
+        {"type W\nkey Enter\nkey Esc\n", 2},
+        {"type wr\nkey Enter\nkey Esc\n", 3},
+        {"type a\nkey Enter\nkey Esc\n", 4},
+        {"type c\nkey Enter\nkey Esc\n", 1}, // "C:\CAT" and the rest do not count
+        {"type x\nkey Enter\nkey Esc\n", 1}, // not found: the cursor stays
+    };
+    for (const auto& c : cases) {
+        start(c.script);
+        files(list);
+        EXPECT_EQ(box(file_list, nums.file_count), 4) << c.script;
+        for (int16 n = 1; n <= 4; ++n) EXPECT_EQ(selected(n), n == c.marked) << c.script << n;
+    }
+}
+
 TEST_F(ListBox, SearchInputFindsUpperCaseNames) {
     // F8 asks for the text; "abc" finds ABC.000 in the directory list. F9 searches again.
     start("key F8\nexpect 14 Search for:\ntype abc\nkey Enter\nkey Enter\n");
@@ -305,11 +328,20 @@ TEST_F(ListBox, IconListChoice) {
     EXPECT_EQ(std::string(strs.selected_icon.token, 4), "WXYZ");
     EXPECT_EQ(strs.selected_icon.manufacturer, -3);
 
-    // Enter on the marked icon takes the mark away; on another one it moves the mark.
+    // Enter on the marked icon takes the mark away, and the message line says so.
+    start("key Enter\nkey Enter\nkey Esc\n");
+    icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
+    box(icon_list, nums.icon_count);
+    EXPECT_EQ(nums.selected_icon_index, -1);
+    EXPECT_TRUE(mtest::reads(29, 2, "No icon chosen - Enter or a click on an icon chooses it.",
+                             scr.message_color));
+
+    // On another one it moves the mark.
     start("key Enter\nkey Enter\nkey Right\nkey Enter\nkey Esc\n");
     icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
     nums.selected_icon_index = -1;
     box(icon_list, nums.icon_count);
+    EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.selected_icon_index, 2);
 }
 

@@ -23,6 +23,7 @@
 #include "settings/colors.h"
 #include "settings/menutext.h"
 #include "settings/settings.h"
+#include "ui/menus.h"
 #include "ui/toolkit.h"
 
 namespace fixture {
@@ -82,12 +83,7 @@ class ProgramState : public ::testing::Test {
         blank_texts();
 
         ASSERT_TRUE(plat::set_video_mode(plat::mode_vga_640x480));
-        scr.text_rows = 30;
-        scr.text_columns = 80;
-        scr.max_x = 639;
-        scr.max_y = 479;
-        scr.row_height = 16;
-        scr.column_width = 8;
+        set_screen_geometry();
         init_color_roles();
         // The empty screen of the program, in the background colour.
         plat::set_color(scr.text_background_color);
@@ -99,41 +95,16 @@ class ProgramState : public ::testing::Test {
             RGB_SET(color_role(k), scr.color_table[k][0], scr.color_table[k][1],
                     scr.color_table[k][2], st);
         }
-        scr.menu_text_highlight_offset = 1;
-        scr.menu_text_highlight_width = 2;
-        scr.menu_border_offset = 1;
-        scr.menu_border_width = 2;
-        set_key_table();
+        toolkit_defaults();
+        lay_out_screen();
         menu.minimum_menu_width = 10;
-        menu.pulldown_top = 3;
-        menu.pulldown_bottom_limit = 29;
-        menu.first_title_column = 18;
-        menu.last_column_limit = 79;
-        menu.menu_justification = -1;
-        menu.clock_row = 2;
-        menu.clock_column = 2;
-        menu.clock_y_offset = 7;
-        menu.clock_x_offset = 4;
-        menu.clock_slant = 4;
-        ui.clock_on = true;
-        ui.clock_seconds = true;
-        scr.work_first_row = 3;
-        scr.work_last_row = 28;
-        scr.work_first_column = 2;
-        scr.work_last_column = 79;
         mtext.program_name = "Glypher v4.10";
         mtext.yes_word = "YES";
         mtext.no_word = "NO";
         nums.language = lang_english;
         MENUTXT();
-        menu.menu_count = 4;
-        int x = menu.first_title_column;
-        for (int m = 1; m <= 4; ++m) {
-            scr.title_start[m] = static_cast<int16>(x);
-            scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
-            scr.current_item[m] = 1;
-            x += scr.title_length[m] + 1;
-        }
+        analyse_menus();
+        lay_out_titles();
         split_program_path(plat::dos::program_path());
         ui.USE_MAUS = true;
         MOUSE_INIT(7, 40);

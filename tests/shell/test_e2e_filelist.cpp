@@ -167,3 +167,34 @@ TEST_F(FileListRun, SelectAnIconFromTheListReadAtStart) {
     EXPECT_TRUE(shows(r.screens[0], "Select an Icon     3 found")) << r.out;
     EXPECT_TRUE(message_shows("chosen", "(\"ABCD,7\" selected)"));
 }
+
+TEST_F(FileListRun, CancelledStaysInTheMessageLineUntilTheNextKeyOrClick) {
+    // Esc in the file scan (files mode) and in the folder walk (folders mode): the message is
+    // still there long after the command has ended; the next key or click takes it away and
+    // acts in the menu as usual (Right goes to the Icons title, Down opens it; a click on the
+    // title opens it).
+    for (int i = 0; i < 400; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.GEO", i);
+        box.write(box.drive / name, header("File " + std::to_string(i)));
+    }
+    for (int i = 0; i < 300; ++i) fs::create_directories(box.drive / ("D" + std::to_string(i)));
+    struct Case {
+        const char* what;
+        bool files_mode;
+        const char* next; // the key or click after the message
+    } cases[] = {
+        {"file scan, a key", true, "key Right\nkey Down"},
+        {"folder walk, a key", false, "key Right\nkey Down"},
+        {"file scan, a click", true, "click 1 46"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(std::string("click 1 32\nkey Enter\nkey Esc\nwait 2000\nshot cancelled\n") +
+                         c.next + "\nwait 20\nshot after\ndump\n",
+                     c.files_mode);
+        EXPECT_TRUE(message_shows("cancelled", "Cancelled.")) << c.what;
+        EXPECT_FALSE(message_shows("after", "Cancelled.")) << c.what;
+        ASSERT_EQ(r.screens.size(), 1u) << c.what;
+        EXPECT_TRUE(shows(r.screens[0], "Manual Icon Input")) << c.what << ": the Icons menu";
+    }
+}

@@ -129,6 +129,18 @@ TEST_F(IconInput, ManualInputOfATokenTheListNeverShowsIsTakenWithAWarning) {
     EXPECT_EQ(nums.selected_icon_index, -999);
 }
 
+TEST_F(IconInput, ManualInputOfThePresetNullIconIsTheNullIcon) {
+    // The null icon shows as four blanks; confirmed as it stands (or typed as blanks), it is
+    // the null icon again, without a warning.
+    start("key Enter\nexpect 19 You entered \"    ,0\". Is this correct?\ntype y\nwait 5\n");
+    strs.selected_icon = IconId{};
+    ASSERT_TRUE(returns([] { MAN_ICON(); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(std::memcmp(strs.selected_icon.token, "\0\0\0\0", 4), 0);
+    EXPECT_EQ(strs.selected_icon.manufacturer, 0);
+    EXPECT_EQ(nums.selected_icon_index, -999);
+}
+
 TEST_F(IconInput, TheGermanQuestion) {
     start(clear_field + "type ABCD 5\nkey Enter\n"
                         "expect 19 Du hast \"ABCD,5\" eingegeben. Stimmt es?\ntype j\n");

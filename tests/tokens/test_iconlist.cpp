@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geos/geos_env.h"
+#include "geos/statline.h"
 #include "tokens/iconlist.h"
 
 using namespace genv;
@@ -89,4 +90,24 @@ TEST_F(IconList, EscDuringTheSortAsksWhetherToShowTheListUnsorted) {
     EXPECT_EQ(nums.selected_icon_index, 1);
     EXPECT_EQ(strs.selected_icon.manufacturer, n);
     EXPECT_TRUE(mtest::script_ok());
+}
+
+TEST_F(IconList, LeavingWithoutAChoiceSaysWhyChangeIconStaysGrey) {
+    // A second Enter takes the choice back; leaving then says so and the main loop keeps the
+    // message. With a choice the message line is left blank.
+    start("wait 200\nkey Enter\nkey Enter\nkey Esc\n", 3);
+    opt.icons_sorted = true;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_EQ(nums.selected_icon_index, -1);
+    EXPECT_TRUE(mtest::reads(scr.text_rows - 1, 2,
+                             "No icon chosen - \"Change Icon in File(s)\" needs one.",
+                             scr.message_color));
+    EXPECT_TRUE(kept_message());
+
+    start("wait 200\nkey Enter\nkey Esc\n", 3);
+    opt.icons_sorted = true;
+    ASSERT_TRUE(returns([] { SEL_ICON(); }));
+    EXPECT_EQ(nums.selected_icon_index, 1);
+    EXPECT_TRUE(mtest::reads(scr.text_rows - 1, 2, std::string(78, ' '), scr.message_color));
+    EXPECT_FALSE(kept_message());
 }

@@ -17,6 +17,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "ui/menus.h"
 #include "ui/toolkit.h"
 
 namespace mtest {
@@ -34,33 +35,6 @@ inline const char* const english_menus[5][9] = {
      "Save these parameters as Default"},
 };
 
-// Menu analysis and title layout of the start-up sequence.
-inline void analyse_menus() {
-    menu.menu_count = 0;
-    for (int m = 1; m <= max_menus; ++m) {
-        scr.item_count[m] = 0;
-        menu.menu_width[m] = -1;
-        for (int i = 1; i <= max_items; ++i) ui.item_enabled[m][i] = false;
-        if (menu_text(mtext, m, 0).is_blank()) continue;
-        ++menu.menu_count;
-        for (int i = 1; i <= max_items; ++i) {
-            int length = static_cast<int>(menu_text(mtext, m, i).trimmed());
-            ui.item_enabled[m][i] = length > 0;
-            if (length > 0) {
-                scr.item_count[m] = static_cast<int16>(i);
-                menu.menu_width[m] = static_cast<int8_t>(std::max<int>(menu.menu_width[m], length));
-            }
-        }
-    }
-    int x = menu.first_title_column;
-    for (int m = 1; m <= menu.menu_count; ++m) {
-        scr.title_start[m] = static_cast<int16>(x);
-        scr.title_length[m] = static_cast<int16>(menu_text(mtext, m, 0).trimmed());
-        scr.current_item[m] = 1;
-        x += scr.title_length[m] + 1;
-    }
-}
-
 inline void set_menu_texts(const char* const (*texts)[9], int menus) {
     for (int m = 1; m <= max_menus; ++m)
         for (int i = 0; i <= max_items; ++i) menu_text(mtext, m, i).blank();
@@ -68,6 +42,7 @@ inline void set_menu_texts(const char* const (*texts)[9], int menus) {
         for (int i = 0; i < 9; ++i)
             if (texts[m][i]) menu_text(mtext, m, i).assign(texts[m][i]);
     analyse_menus();
+    lay_out_titles();
 }
 
 // Resets the platform and the records and sets the 640 x 480 screen up. With a script, its
@@ -90,43 +65,13 @@ inline void start_screen(const std::string& script = "") {
     menu = MenuState{};
     mtext = MenuText{};
 
-    plat::VideoConfig v = plat::get_video_config();
-    scr.text_rows = v.text_rows;
-    scr.text_columns = v.text_columns;
-    scr.max_y = static_cast<int16>(v.y_pixels - 1);
-    scr.row_height = static_cast<int16>(v.y_pixels / v.text_rows);
-    scr.max_x = static_cast<int16>(v.x_pixels - 1);
-    scr.column_width = static_cast<int16>(v.x_pixels / v.text_columns);
+    set_screen_geometry();
 
-    scr.text_background_color = 8;
-    scr.window_color = 0;
-    scr.text_foreground_color = 10;
-    scr.text_highlight_color = 11;
-    scr.disabled_item_color = 12;
-    scr.top_left_line_color = 13;
-    scr.bottom_right_line_color = 14;
-    scr.program_name_color = 2;
-    scr.cursor_color = 3;
-    scr.insert_cursor_color = 5;
-    scr.clock_color = 9;
-    scr.message_color = 14;
-    scr.menu_text_highlight_offset = 1;
-    scr.menu_text_highlight_width = 2;
-    scr.menu_border_offset = 1;
-    scr.menu_border_width = 2;
-
-    set_key_table();
-    menu.pulldown_top = 3;
-    menu.pulldown_bottom_limit = static_cast<int8_t>(scr.text_rows - 1);
-    menu.first_title_column = 18;
-    menu.last_column_limit = static_cast<int8_t>(scr.text_columns - 1);
-    menu.menu_justification = -1;
+    init_color_roles();
+    toolkit_defaults();
+    lay_out_screen();
     menu.minimum_menu_width = 10;
     menu.current_menu = 1;
-    scr.work_first_row = 3;
-    scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
-    scr.work_first_column = 2;
-    scr.work_last_column = static_cast<int16>(scr.text_columns - 1);
 
     // No date and no clock, so that the bar does not change with the time.
     ui.date_shown = false;

@@ -34,37 +34,15 @@ inline void start(const std::string& clock = "2024-03-01T10:30:00") {
     menu = MenuState{};
     mtext = MenuText{};
 
-    plat::VideoConfig v = plat::get_video_config();
-    scr.text_rows = v.text_rows;
-    scr.text_columns = v.text_columns;
-    scr.max_y = static_cast<int16>(v.y_pixels - 1);
-    scr.row_height = static_cast<int16>(v.y_pixels / v.text_rows);
-    scr.max_x = static_cast<int16>(v.x_pixels - 1);
-    scr.column_width = static_cast<int16>(v.x_pixels / v.text_columns);
+    set_screen_geometry();
 
-    constexpr int16 roles[16] = {8, 0, 10, 11, 12, 13, 14, 2, 3, 5, 6, 1, 4, 7, 9, 15};
-    for (int k = 0; k < 16; ++k) scr.palette_slot[k] = static_cast<int16>(k);
-    for (int k = 1; k <= 16; ++k) color_role(k) = roles[k - 1];
-    scr.menu_text_highlight_offset = 1;
-    scr.menu_text_highlight_width = 2;
-    scr.menu_border_offset = 1;
-    scr.menu_border_width = 2;
-    scr.work_first_row = 3;
-    scr.work_last_row = static_cast<int16>(scr.text_rows - 2);
-    scr.work_first_column = 2;
-    scr.work_last_column = static_cast<int16>(scr.text_columns - 1);
-    set_key_table();
+    init_color_roles();
+    toolkit_defaults();
+    lay_out_screen();
 
-    // Clock and date as the settings defaults, switched off until a test wants them.
+    // Clock and date switched off until a test wants them.
     ui.clock_on = false;
-    ui.text_clock = false;
-    ui.clock_seconds = true;
     ui.date_shown = false;
-    menu.clock_row = 2;
-    menu.clock_column = 2;
-    menu.clock_y_offset = 7;
-    menu.clock_x_offset = 4;
-    menu.clock_slant = 4;
     menu.date_row = 1;
     menu.date_column = static_cast<int8_t>(scr.work_last_column - 7);
     for (auto& b : menu.shown_date) b = 255;

@@ -1,0 +1,16 @@
+// PNG files: screenshots and icon pictures are written through this one writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat::png {
+
+// Writes width x height pixels, row by row, 3 bytes (red, green, blue) or, with `alpha`, 4 bytes
+// (red, green, blue, alpha) each, as an 8-bit PNG file. The file is written under a temporary
+// name in the same folder, flushed, and renamed to `path`, so that a file of that name is always
+// whole. False with a message on failure (nothing is left behind).
+bool write(const std::string& path, int width, int height, const std::uint8_t* pixels, bool alpha,
+           std::string& error);
+
+} // namespace plat::png
