@@ -196,8 +196,9 @@ void idle_point(Poll poll, bool reporting) {
     if (poll == Poll::clock) {
         if (++state.clock_run >= clock_run_waiting) {
             state.clock_run = 0;
+            // A pause inside a loop that waits for the user (a short WAIT_FOR between its
+            // polls) leaves that loop's count alone.
             state.waiting = repeat = true;
-            state.input_loops = 0;
         }
     } else {
         state.clock_run = 0;

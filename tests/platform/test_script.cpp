@@ -348,9 +348,14 @@ TEST_F(Runner, IdleHoldsTheScriptUntilTheProgramWaitsForTheUser) {
         EXPECT_EQ(poll_key(), -1);
     }
     EXPECT_EQ(rt::key_bytes_pending(), 0);
-    // The program comes round its loop with nothing done: the key follows in the third pass.
+    // The program comes round its loop with nothing done: the key follows in the third pass,
+    // also when the loop pauses between its passes (a short pause that reads the clock).
     int passes = 0;
-    for (; passes < 10 && rt::key_bytes_pending() == 0; ++passes) waiting_pass();
+    for (; passes < 10 && rt::key_bytes_pending() == 0; ++passes) {
+        waiting_pass();
+        int16 h, m, s, hh;
+        for (int k = 0; k < 6; ++k) get_time(h, m, s, hh);
+    }
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(read_char(), 'a');
 }
