@@ -206,15 +206,7 @@ Step change_file(const std::string& path, const IconId& icon, const char* note_t
     unsigned char header[geos_header::size];
     std::memcpy(header, original, sizeof header);
     IconId old_icon;
-    std::memcpy(old_icon.token, header + geos_header::token, 4);
-    old_icon.manufacturer = static_cast<int16>(header[geos_header::manufacturer] |
-                                               header[geos_header::manufacturer + 1] << 8);
-    std::memcpy(header + geos_header::token, icon.token, 4);
-    const auto id = static_cast<uint16_t>(icon.manufacturer);
-    header[geos_header::manufacturer] = static_cast<unsigned char>(id & 0xFF);
-    header[geos_header::manufacturer + 1] = static_cast<unsigned char>(id >> 8);
-    char* notes = reinterpret_cast<char*>(header + geos_header::notes);
-    if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
+    set_header_icon(header, icon, note_template, year, old_icon);
 
     code = files::write_record(f, 1, header);
     if (code != 0) {
@@ -259,6 +251,19 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 }
 
 } // namespace
+
+void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
+                     const char* note_template, int16 year, IconId& old_icon) {
+    std::memcpy(old_icon.token, header.data() + geos_header::token, 4);
+    old_icon.manufacturer = static_cast<int16>(header[geos_header::manufacturer] |
+                                               header[geos_header::manufacturer + 1] << 8);
+    std::memcpy(header.data() + geos_header::token, icon.token, 4);
+    const auto id = static_cast<uint16_t>(icon.manufacturer);
+    header[geos_header::manufacturer] = static_cast<unsigned char>(id & 0xFF);
+    header[geos_header::manufacturer + 1] = static_cast<unsigned char>(id >> 8);
+    char* notes = reinterpret_cast<char*>(header.data() + geos_header::notes);
+    if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
+}
 
 bool CHGNOTES(const char* notes, const char* note_template) {
     if (all_nul(notes, 22)) return true;

@@ -8,6 +8,9 @@
 // list was built.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "common/records.h"
 #include "common/status.h"
 
@@ -31,3 +34,9 @@ bool CHGNOTES(const char* notes, const char* note_template);
 // of the year put in at their places.
 void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& new_icon, int16 year,
              char* notes);
+
+// The rewrite of one header in memory: the token (offsets 56..61) becomes `icon`, and the notes
+// (68..167) a change note when CHGNOTES allows it. No other byte changes. The old icon, as the
+// header had it, goes to old_icon.
+void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
+                     const char* note_template, int16 year, IconId& old_icon);

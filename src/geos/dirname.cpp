@@ -1,6 +1,7 @@
 // HDRWRITE, MKDIRNAM, MKDIRHERE and F10 of the directory list.
 #include "geos/dirname.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,8 +38,12 @@ void now(int16& year, int16& month, int16& day, int16& hour, int16& minute, int1
     }
 }
 
-void build_header(const Text<12>& long_name, int16 major, int16 minor, bool picture,
-                  unsigned char* header) {
+} // namespace
+
+void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool picture,
+                       std::string_view notes, uint16_t date, uint16_t time,
+                       std::span<std::uint8_t, 256> bytes) {
+    unsigned char* header = bytes.data();
     std::memset(header, 0, geos_header::size);
     static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
     std::memcpy(header, signature, 4);
@@ -57,18 +62,11 @@ void build_header(const Text<12>& long_name, int16 major, int16 minor, bool pict
     }
     std::memcpy(header + geos_header::creator, glypher_creator, 4);
     put16(header, geos_header::creator_manufacturer, major);
-    const Text<384> notes = HLPREC(picture ? 11 : 12);
-    std::memcpy(header + geos_header::notes, notes.c, picture ? 95 : 94);
-
-    int16 year, month, day, hour, minute, second;
-    now(year, month, day, hour, minute, second);
-    uint16_t time, date;
-    PACKDT(hour, minute, second, day, month, static_cast<int16>(year - 1900), time, date);
+    const std::size_t note_bytes = std::min<std::size_t>(notes.size(), picture ? 95 : 94);
+    if (note_bytes > 0) std::memcpy(header + geos_header::notes, notes.data(), note_bytes);
     put16(header, geos_header::created_date, date);
     put16(header, geos_header::created_time, time);
 }
-
-} // namespace
 
 void VERSNUM(std::string_view version, int16& major, int16& minor) {
     major = minor = 0;
@@ -94,8 +92,13 @@ void HDRWRITE(std::string_view directory, const Text<12>& long_name, int16 major
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "@DIRNAME.000";
 
+    int16 year, month, day, hour, minute, second;
+    now(year, month, day, hour, minute, second);
+    uint16_t time, date;
+    PACKDT(hour, minute, second, day, month, static_cast<int16>(year - 1900), time, date);
+    const Text<384> notes = HLPREC(picture ? 11 : 12);
     unsigned char header[geos_header::size];
-    build_header(long_name, major, minor, picture, header);
+    descriptor_header(long_name, major, minor, picture, notes.view(), date, time, header);
 
     plat::files::File file;
     const int16 opened = plat::files::create_new(file, path, geos_header::size);

@@ -6,6 +6,8 @@
 // descriptor is never overwritten: it counts as success.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -17,6 +19,14 @@ constexpr const char* glypher_creator = "GLYF";
 // The major and minor number of a version text "major.minor" (the digits before the first
 // full stop, and those after it).
 void VERSNUM(std::string_view version, int16& major, int16& minor);
+
+// The 256 bytes of a new descriptor's header: signature, the long name (trailing blanks dropped),
+// type 4, the release major.minor twice, the token "fPIX",255 of a picture folder (else none),
+// the creator "GLYF" with the major number, the first 95 (picture) or 94 bytes of `notes`, and
+// the DOS creation date and time.
+void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool picture,
+                       std::string_view notes, uint16_t date, uint16_t time,
+                       std::span<std::uint8_t, 256> header);
 
 // Writes `directory`\@DIRNAME.000 (an empty directory: the current folder) with the long name
 // (trailing blanks dropped), the release major.minor and the date and time of now. mode_status

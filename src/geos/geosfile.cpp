@@ -83,9 +83,14 @@ void CHK4GEOS(std::string_view directory, const Text<12>& dos_name, int16& statu
     const int16 read = plat::files::read_record(file, 1, head);
     plat::files::close(file);
     if (read != 0) return;
-    if (std::memcmp(head, strs.geos_signature, 4) != 0) return;
+    status = read_geos_header(head, token, long_name);
+}
 
-    status = 0;
+int16 read_geos_header(std::span<const std::uint8_t> bytes, IconId& token, Text<32>& long_name) {
+    if (bytes.size() < static_cast<std::size_t>(geos_header::scan_length)) return -1;
+    if (std::memcmp(bytes.data(), strs.geos_signature, 4) != 0) return -1;
+    unsigned char head[geos_header::scan_length];
+    std::memcpy(head, bytes.data(), sizeof head);
     std::memcpy(token.token, head + geos_header::token, 4);
     token.manufacturer = static_cast<int16>(head[geos_header::manufacturer] |
                                             head[geos_header::manufacturer + 1] << 8);
@@ -96,4 +101,5 @@ void CHK4GEOS(std::string_view directory, const Text<12>& dos_name, int16& statu
         if (long_name[i] == '\0') ended = true;
         if (ended) long_name[i] = '\0';
     }
+    return 0;
 }

@@ -24,6 +24,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -52,6 +54,11 @@ template <std::size_t N> void GEOS2PC(Text<N>& text, int16 length) {
     if (length > static_cast<int16>(N)) length = static_cast<int16>(N);
     GEOS2PC(text.c, length);
 }
+
+// The fields CHK4GEOS takes from the first bytes of a file: status 0 for a GEOS header (the
+// signature, at least scan_length bytes), with token and long_name as CHK4GEOS gives them;
+// status -1 otherwise (token and long_name untouched).
+int16 read_geos_header(std::span<const std::uint8_t> bytes, IconId& token, Text<32>& long_name);
 
 // Tests the file `dos_name` (the 12-character name as FINDFILE returns it) in `directory` (up to
 // 128 characters; trailing blanks and NUL characters do not count; with or without a closing

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "common/text_lines.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "platform/files_internal.h"
@@ -18,7 +20,7 @@ namespace plat::files {
 
 namespace {
 
-constexpr std::size_t line_limit = 65536; // longer lines are cut here (the rest is dropped)
+constexpr std::size_t line_limit = text_line_limit; // longer lines are cut here
 constexpr int64_t dos_size_limit = 0xffffffffll;
 
 // The write fault of the tests: bytes still written before writes fail, or -1.
@@ -247,6 +249,26 @@ int16 read_line(File& f, std::string& line) {
     }
     if (!any) return status::end_of_file;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    return status::ok;
+}
+
+int16 read_bytes(File& f, std::size_t limit, std::vector<uint8>& bytes) {
+    note_activity();
+    bytes.clear();
+    if (!is_open(f)) return status::not_open;
+    std::size_t got = 0;
+    while (got < limit) {
+        bytes.resize(std::min(limit, std::max<std::size_t>(got * 2, 65536)));
+        ssize_t r = ::pread(f.fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            bytes.clear();
+            return status_of_errno(errno);
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    bytes.resize(got);
     return status::ok;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fixed_text.h"
 #include "common/status.h"
@@ -79,6 +80,11 @@ template <std::size_t N> int16 read_line(File& f, Text<N>& line) {
     if (status == 0) line.assign(s);
     return status;
 }
+// The bytes of the file from its start, at most `limit` of them (fewer when the file is
+// shorter); the position of read_line is not moved. 0, or the code of a read error (bytes
+// empty).
+int16 read_bytes(File& f, std::size_t limit, std::vector<uint8>& bytes);
+
 // Writes the text and CR LF.
 int16 write_line(File& f, std::string_view line);
 

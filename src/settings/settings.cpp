@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/dosfs.h"
@@ -161,6 +162,14 @@ void split_program_path(std::string_view path) {
     mtext.program_dir.assign(line.sub(1, static_cast<std::size_t>(scr.program_dir_length)));
 }
 
+int16 settings_record_of(std::span<const std::uint8_t> bytes, SettingsRecord& record) {
+    default_settings_record(record);
+    // Cut short (a full disk at the last write) or grown: no field can be trusted.
+    if (bytes.size() != settings_record_length) return ini_damaged;
+    std::memcpy(record, bytes.data(), settings_record_length);
+    return status::ok;
+}
+
 void INI_IO(int16& status, int16 mode) {
     namespace files = plat::files;
     if (mode != ini_read && mode != ini_write) {
@@ -188,18 +197,12 @@ void INI_IO(int16& status, int16 mode) {
             return;
         }
         opt.settings_open = true;
-        uint32_t size = 0;
-        status = files::file_size(path, size);
-        if (status == 0 && size != settings_record_length) {
-            // Cut short (a full disk at the last write) or grown: no field can be trusted.
-            status = ini_damaged;
-        } else if (status == 0) {
-            default_settings_record(record);
-            status = files::read_record(settings_file, 1, record);
-            if (status <= 0) {
-                unpack_settings(record);
-                if (status < 0) status = status::end_of_file;
-            }
+        // One more byte than a record tells a grown file from a whole one.
+        std::vector<uint8> bytes;
+        status = files::read_bytes(settings_file, settings_record_length + 1, bytes);
+        if (status == 0) {
+            status = settings_record_of(bytes, record);
+            if (status == 0) unpack_settings(record);
         }
         files::close(settings_file);
         opt.settings_open = false;

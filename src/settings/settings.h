@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ void pack_settings(SettingsRecord& record);
 // The current settings from the record: option bytes are true when not 0, the clock row is the
 // low byte of its word, NUL characters of the path become blanks, colour bytes become words.
 void unpack_settings(const SettingsRecord& record);
+// The record a settings file's bytes give: status 0 with the file's 194 bytes; ini_damaged, and
+// the record of the first start, for a file of any other length.
+int16 settings_record_of(std::span<const std::uint8_t> bytes, SettingsRecord& record);
 // The record as it is written on the first start.
 void default_settings_record(SettingsRecord& record);
 // The defaults of the record's fields (not the colour table and not the clock fields).

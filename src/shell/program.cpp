@@ -1,6 +1,7 @@
 // The program: start-up, the command loop and the orderly shutdown.
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +36,26 @@
 #include "ui/toolkit.h"
 
 namespace {
+
+// The program folder asked for (--home, or a portable copy's) cannot be written to, and the
+// per-user folder is used instead: said in a box as well as on standard error, which a program
+// started from the desktop does not show.
+void show_program_folder_notice() {
+    if (plat::dos::program_folder_notice().empty()) return;
+    const bool german = nums.language == lang_german;
+    Text<132> lines[2];
+    lines[0] = german ? "Programmordner nicht beschreibbar; benutzt wird:"
+                      : "The program folder cannot be written to; using:";
+    // The host folder (its DOS form may be a spare drive letter, which tells the user nothing),
+    // its end kept when it is too long for the box.
+    std::string folder = plat::dos::program_host_folder();
+    const std::size_t room = static_cast<std::size_t>(std::max(scr.text_columns - 8, 10));
+    if (folder.size() > room) folder = "..." + folder.substr(folder.size() - (room - 3));
+    lines[1] = folder;
+    const int width = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
+    OKBOX(static_cast<int16>(scr.text_rows / 2), static_cast<int16>((scr.text_columns - width) / 2),
+          2, lines, 1);
+}
 
 // The three screen-save buffers of the whole run.
 plat::ImageBuffer highlight_save, textbox_save, msgbox_reserve;
@@ -418,6 +439,7 @@ int run_program(const std::vector<std::string>& args) {
         }
         opt.settings_changed = false;
         reopen_pulldown = false;
+        show_program_folder_notice();
 
         // The icon list of the last run, else the token database.
         int16 tdb_result = 0;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
+#include "common/text_lines.h"
 #include "geos/findfile.h"
 #include "geos/statline.h"
 #include "platform/files.h"
@@ -43,6 +45,27 @@ void normalise(Text<132>& line) {
 
 } // namespace
 
+int16 shared_tdb_of(std::span<const std::uint8_t> ini, Text<141>& path) {
+    path.blank();
+    Text<132> line;
+    std::string text;
+    std::size_t at = 0;
+    for (;;) {
+        if (!next_text_line(ini, at, text)) return status::end_of_file;
+        line.blank();
+        line.assign(text);
+        if (line.is_blank()) continue;
+        normalise(line);
+        // Section headers do not matter: the first such line anywhere in the file counts.
+        if (line.sub(1, 20) == "SHAREDTOKENDATABASE=") break;
+    }
+    path.assign(line.sub(21, line.size));
+    const std::size_t n = path.trimmed();
+    if (n == 0 || path[n - 1] != '\\') path.append("\\");
+    path.append("TOKEN_DA.000");
+    return status::ok;
+}
+
 void GET_STDB(const Text<128>& geoworks_path, Text<141>& path, int16& status) {
     status = status::end_of_file;
     Text<132> name;
@@ -50,24 +73,14 @@ void GET_STDB(const Text<128>& geoworks_path, Text<141>& path, int16& status) {
     name.assign(std::string(geoworks_path.trim()) + "\\GEOS.INI");
     files::File ini;
     if (files::open_existing(ini, name.trim(), 0, files::read_only) != 0) return;
-    path.blank();
-    Text<132> line;
-    for (;;) {
-        if (files::read_line(ini, line) != 0) {
-            files::close(ini);
-            return;
-        }
-        if (line.is_blank()) continue;
-        normalise(line);
-        // Section headers do not matter: the first such line anywhere in the file counts.
-        if (line.sub(1, 20) == "SHAREDTOKENDATABASE=") break;
-    }
-    status = status::ok;
-    path.assign(line.sub(21, line.size));
-    const std::size_t n = path.trimmed();
-    if (n == 0 || path[n - 1] != '\\') path.append("\\");
-    path.append("TOKEN_DA.000");
+    std::vector<uint8> bytes;
+    const int16 read = files::read_bytes(ini, geos_ini_limit, bytes);
     files::close(ini);
+    if (read != 0) {
+        path.blank();
+        return;
+    }
+    status = shared_tdb_of(bytes, path);
 }
 
 // ---------------------------------------------------------------------------- GEOS_PTH

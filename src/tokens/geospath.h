@@ -3,6 +3,10 @@
 // which changes the GeoWorks path (strs.geoworks_path).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "common/fixed_text.h"
 #include "common/status.h"
 
@@ -15,6 +19,12 @@ void LOCALTDB(const Text<128>& geoworks_path, Text<141>& path);
 // blanks, with a backslash and TOKEN_DA.000 appended. Status -1: GEOS.INI cannot be opened (the
 // path is left as it was), or it holds no such line or cannot be read (the path is blank).
 void GET_STDB(const Text<128>& geoworks_path, Text<141>& path, int16& status);
+
+// The same lookup in the bytes of a GEOS.INI: status 0 with the path, or -1 (path blank) when
+// no line names a shared token database.
+int16 shared_tdb_of(std::span<const std::uint8_t> ini, Text<141>& path);
+// The most bytes of GEOS.INI that are looked at.
+constexpr std::size_t geos_ini_limit = 16u << 20;
 
 // Setup -> "GeoWorks Path": asks for a new GeoWorks path and accepts it only when its
 // PRIVDATA\TOKEN_DA.000 exists and is not empty, after a Yes to "Is "<path>" OK?". Result 1 when

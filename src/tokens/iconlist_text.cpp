@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/text_lines.h"
 #include "geos/findfile.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
@@ -49,6 +51,29 @@ bool column_icon(std::string_view column, IconId& icon) {
 
 bool is_header(const Text<132>& line) {
     return line.at1(62) == '.' || line.at1(65) == '.' || line.at1(71) == ':' || line.at1(74) == ':';
+}
+
+bool read_header(std::span<const std::uint8_t> bytes, std::size_t& at, Text<132>& header) {
+    std::string text;
+    header.blank();
+    if (!next_text_line(bytes, at, text)) return false;
+    header.assign(text);
+    return is_header(header);
+}
+
+bool read_icon_line(std::span<const std::uint8_t> bytes, std::size_t& at, IconId icons[7],
+                    int& count) {
+    count = 0;
+    std::string text;
+    if (!next_text_line(bytes, at, text)) return false;
+    Text<132> line;
+    line.assign(text);
+    for (int k = 1; k <= 7; ++k) {
+        IconId icon;
+        if (column_icon(line.sub(static_cast<std::size_t>(1 + 11 * (k - 1)), 10), icon))
+            icons[count++] = icon;
+    }
+    return true;
 }
 
 } // namespace iconlist_text
@@ -253,11 +278,12 @@ void READ_ICL(bool unattended) {
     }
 
     // Line 1 carries the date and the time.
+    std::vector<uint8> bytes;
+    status = files::read_bytes(f, file_limit, bytes);
+    files::close(f);
+    std::size_t at = 0;
     Text<132> line;
-    if (files::read_line(f, line) != 0 || !is_header(line)) {
-        files::close(f);
-        return;
-    }
+    if (status != 0 || !read_header(bytes, at, line)) return;
     // Unless unattended, the user confirms that this file is to be read.
     if (!unattended) {
         const bool german = in_german();
@@ -267,28 +293,23 @@ void READ_ICL(bool unattended) {
         int16 answer = -1;
         YNBOX(static_cast<int16>((scr.text_rows - 5) / 2), centred(question),
               scr.text_foreground_color, scr.text_background_color, question, 0, answer);
-        if (MENU_HIT() > 0 || answer != 1) {
-            files::close(f);
-            return;
-        }
+        if (MENU_HIT() > 0 || answer != 1) return;
     }
 
     // The icons, seven columns to a line.
     nums.icon_count = 0;
     opt.icons_by_scan = false;
-    while (files::read_line(f, line) == 0 && nums.icon_count < most_icons) {
-        for (int k = 1; k <= 7 && nums.icon_count < most_icons; ++k) {
-            IconId icon;
-            if (!column_icon(line.sub(static_cast<std::size_t>(1 + 11 * (k - 1)), 10), icon))
-                continue;
+    IconId icons[7];
+    int count = 0;
+    while (nums.icon_count < most_icons && read_icon_line(bytes, at, icons, count)) {
+        for (int k = 0; k < count && nums.icon_count < most_icons; ++k) {
             ++nums.icon_count;
-            strs.current_icon = icon;
+            strs.current_icon = icons[k];
             SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
         }
     }
     // A list read from the file counts as sorted.
     if (nums.icon_count > 0) opt.icons_sorted = true;
-    files::close(f);
     // The file holds no pictures; the token database of the GeoWorks path has them.
     if (nums.icon_count > 0) LOADPICT();
 }

@@ -7,6 +7,9 @@
 // (token, ",", manufacturer left-aligned; the null icon as "<NUL>,0"); last text 124 again.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -24,6 +27,15 @@ void icon_column(const IconId& icon, Text<10>& column);
 bool column_icon(std::string_view column, IconId& icon);
 // Line 1 is one of ours: the dots of the date or the colons of the time stand in place.
 bool is_header(const Text<132>& line);
+// The reading of the file's bytes. The header: line 1, when it is one of ours (false
+// otherwise); `at` moves past it.
+bool read_header(std::span<const std::uint8_t> bytes, std::size_t& at, Text<132>& header);
+// The icons of the next line from `at` on, in its seven columns: count of them (0..7) in icons.
+// False when no line is left.
+bool read_icon_line(std::span<const std::uint8_t> bytes, std::size_t& at, IconId icons[7],
+                    int& count);
+// The most bytes of the file that are read.
+constexpr std::size_t file_limit = 16u << 20;
 } // namespace iconlist_text
 
 // The command: asks for a folder (preset with the current drive and folder), confirms it, and

@@ -11,6 +11,7 @@
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
+#include "tokens/pictures.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
 #include "ui/toolkit.h"
@@ -244,6 +245,8 @@ void TDB_RENAME(int16& result) {
         if (outcome == not_live) continue;
         if (outcome == renamed) {
             update_list_entry(old_id, new_id);
+            // The pictures follow the IDs as GEOS will look them up now.
+            if (icon_pictures.loaded) LOADPICT();
             if (nums.icon_count > 1 && opt.sort_icons_after_read) {
                 int16 sorted = 0;
                 SORTFILE(icon_list, sorted);

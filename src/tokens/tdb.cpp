@@ -232,13 +232,13 @@ int16 tdb_capacity(int32 estimate) {
 void TDB_OPS(int16& result) {
     result = 0;
     const int16 item = scr.current_item[std::clamp<int>(menu.current_menu, 0, max_menus)];
-    if (item == 3)
-        TDB_READ(result);
-    else if (item == 6)
+    if (item == 6) {
         TDB_RENAME(result);
-    else
         return;
-    // The pictures follow the list: read again after a rename, gone with the list.
+    }
+    if (item != 3) return;
+    TDB_READ(result);
+    // The pictures follow the list, and go with it.
     if (nums.icon_count > 0)
         LOADPICT();
     else

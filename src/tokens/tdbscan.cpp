@@ -107,11 +107,30 @@ bool TDB_CHAR(uint8 c) {
 }
 
 bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id) {
-    uint8 marker = 0;
-    TDB_CAND(scan, i, id, marker);
+    return tdb_window_entry(scan.window, i, id);
+}
+
+bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id) {
+    if (i < 1 || i > tdb_last_candidate) return false;
+    const uint8* w = window.data() + (i - 1);
+    std::memcpy(id.token, w, 4);
+    id.manufacturer = static_cast<int16>(static_cast<uint16_t>(w[4] | (w[5] << 8)));
+    const uint8 marker = w[6];
     if (marker != tdb_marker_a && marker != tdb_marker_b) return false;
     for (int k = 0; k < 4; ++k)
         if (!TDB_CHAR(static_cast<uint8>(id.token[k]))) return false;
+    return true;
+}
+
+bool tdb_window_of(std::span<const uint8> file, int32 record,
+                   std::span<uint8, tdb_window_length> window) {
+    if (record < 2) return false;
+    const uint64_t start = static_cast<uint64_t>(record - 1) * tdb_record_length;
+    if (file.size() <= start) return false;
+    std::fill(window.begin(), window.end(), uint8{0});
+    const uint64_t from = start - 2;
+    const uint64_t end = std::min<uint64_t>(file.size(), start + tdb_record_length);
+    std::memcpy(window.data(), file.data() + from, static_cast<std::size_t>(end - from));
     return true;
 }
 

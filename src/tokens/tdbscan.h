@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,14 @@ bool TDB_CHAR(uint8 c);
 bool tdb_listed_token(const IconId& id);
 // Candidate i is an icon entry: marker 38h or 68h and four token characters.
 bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id);
+
+// The same on bytes in memory: the window of record r (r >= 2) of a database whose bytes are
+// `file`, zero bytes for those past its end; false (window untouched) when record r has no byte
+// in the file.
+bool tdb_window_of(std::span<const uint8> file, int32 record,
+                   std::span<uint8, tdb_window_length> window);
+// Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id.
+bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id);
 
 // Locating the files: local_tdb_path from the GeoWorks path (text 116 shown centred in row
 // text_rows - 11 meanwhile) and, when use_shared_tdb is on, shared_tdb_path from GEOS.INI (text

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/files.h"
@@ -53,6 +54,50 @@ namespace {
 bool rejected = false;
 } // namespace
 
+int32 help_record_of(int16 n, int16 language) {
+    if (n < 1) return 0;
+    const int lang = language == lang_german ? lang_german : lang_english;
+    return n <= help_last_page ? 2 * (n - 1) + lang + 2 : n + 11;
+}
+
+Text<384> help_text_of(int16 n, int16 language, std::span<const std::uint8_t, 384> record) {
+    Text<384> result;
+    result.blank();
+    const char* bytes = reinterpret_cast<const char*>(record.data());
+    if (n <= help_last_page) {
+        // The page is the whole record.
+        result.assign(std::string_view(bytes, help_record_length));
+    } else {
+        // The language's half, then 192 blanks.
+        const int lang = language == lang_german ? lang_german : lang_english;
+        result.put(1, std::string_view(bytes + (lang - 1) * help_text_length, help_text_length));
+    }
+    return result;
+}
+
+bool help_checksum_ok(std::span<const std::uint8_t> records) {
+    const std::size_t count = records.size() / help_record_length;
+    if (count < 1) return false;
+    auto record = [&](std::size_t k) { return records.data() + (k - 1) * help_record_length; };
+    // The stored value: bytes 367..374 of record 1.
+    char stored[8];
+    std::memcpy(stored, record(1) + 366, 8);
+    // Records 3 to the last, each up to its last non-blank byte; the last record (or record 1
+    // when there is none beyond record 2) is added once more, as the read past the end leaves it.
+    auto add = [](uint32_t& sum, const std::uint8_t* r) {
+        int n = help_record_length;
+        while (n > 0 && r[n - 1] == ' ') --n;
+        for (int i = 0; i < n; ++i) sum += r[i];
+    };
+    uint32_t sum = 0;
+    for (std::size_t k = 3; k <= count; ++k) add(sum, record(k));
+    add(sum, record(count >= 3 ? count : 1));
+    // Eight upper-case hexadecimal digits with leading zeros.
+    char computed[9];
+    std::snprintf(computed, sizeof computed, "%08X", static_cast<unsigned>(sum));
+    return std::memcmp(computed, stored, 8) == 0;
+}
+
 Text<384> HLPREC(int16 n) {
     Text<384> result;
     if (rejected || !ensure_open()) {
@@ -61,48 +106,26 @@ Text<384> HLPREC(int16 n) {
         return result;
     }
     result.blank();
-    // A number below 1 names no text (its record would be the header); blanks.
+    // A number below 1 names no text (its record would be the header); blanks. Beyond the end
+    // of the file: blanks.
     if (n < 1) return result;
-    int language = in_german() ? lang_german : lang_english;
-    char record[help_record_length];
-    if (n <= help_last_page) {
-        // The page is the whole record.
-        if (read_help_record(2 * (n - 1) + language + 2, record) == 0)
-            result.assign(std::string_view(record, help_record_length));
-    } else {
-        // The language's half, then 192 blanks. Beyond the end of the file: blanks.
-        if (read_help_record(n + 11, record) == 0)
-            result.put(
-                1, std::string_view(record + (language - 1) * help_text_length, help_text_length));
-    }
+    const int16 language = in_german() ? lang_german : lang_english;
+    uint8 record[help_record_length];
+    if (read_help_record(help_record_of(n, language), reinterpret_cast<char*>(record)) == 0)
+        result = help_text_of(n, language, record);
     return result;
 }
 
 bool HLPCHECK() {
-    // Fetch help page 1; this opens the file.
+    // Fetching help page 1 opens the file.
     HLPREC(1);
     if (!opt.help_open) return false;
-    // The stored value: bytes 367..374 of record 1.
-    char buffer[help_record_length];
-    if (read_help_record(1, buffer) != 0) return false;
-    char stored[8];
-    std::memcpy(stored, buffer + 366, 8);
-    // Records 3 to the last, each up to its last non-blank byte; the read past the end
-    // leaves the last record in the buffer, which is added once more.
-    uint32_t sum = 0;
-    int32 k = 2;
-    int16 status;
-    do {
-        ++k;
-        status = read_help_record(k, buffer);
-        int n = help_record_length;
-        while (n > 0 && buffer[n - 1] == ' ') --n;
-        for (int i = 0; i < n; ++i) sum += static_cast<unsigned char>(buffer[i]);
-    } while (status == 0);
-    // Eight upper-case hexadecimal digits with leading zeros.
-    char computed[9];
-    std::snprintf(computed, sizeof computed, "%08X", static_cast<unsigned>(sum));
-    return std::memcmp(computed, stored, 8) == 0;
+    // The records as far as they can be read.
+    std::vector<uint8> records;
+    uint8 record[help_record_length];
+    for (int32 k = 1; read_help_record(k, reinterpret_cast<char*>(record)) == 0; ++k)
+        records.insert(records.end(), record, record + help_record_length);
+    return help_checksum_ok(records);
 }
 
 void HLPREJECT() {

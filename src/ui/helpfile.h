@@ -10,6 +10,9 @@
 // HLPCLOSE at the end of the program; a failed open is tried again on every later fetch.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "common/fixed_text.h"
 #include "common/status.h"
 
@@ -20,6 +23,16 @@ constexpr int help_last_page = 10;
 // The replacement text of every fetch while the file cannot be opened (blank-padded to 384).
 constexpr const char* help_damaged_text = "Help File Damaged/Besch\x84"
                                           "digt";
+
+// The record that holds text N (help page or text) in the language (2 German, else English);
+// 0 for a number below 1.
+int32 help_record_of(int16 n, int16 language);
+// Text N in the language, from the 384 bytes of its record: a page is the whole record, a text
+// the language's 192 bytes followed by 192 blanks.
+Text<384> help_text_of(int16 n, int16 language, std::span<const std::uint8_t, 384> record);
+// The check of HLPCHECK on the whole records of the file, in order from record 1 (a partial
+// record at the end is no record).
+bool help_checksum_ok(std::span<const std::uint8_t> records);
 
 // Text N in the current language (nums.language): a help page (N <= 10) is the whole record;
 // a text (N >= 11) is its 192 bytes followed by 192 blanks. Blanks for a record beyond the end

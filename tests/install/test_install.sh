@@ -114,11 +114,19 @@ run "$prefix/bin/glypher" --headless -FL --script "$script" >"$work/out3.txt" 2>
 grep -q "glypher.conf, line 3: scale needs a number" "$work/err3.txt" ||
     fail "damaged line message: $(cat "$work/err3.txt")"
 
-# A program folder that cannot be written to: said on standard error, the per-user folder used.
-run "$prefix/bin/glypher" --headless -FL --home "$work/locked" --script "$script" \
+# A program folder that cannot be written to: said on standard error and in a box on the
+# screen (Enter closes it), the per-user folder used.
+locked_script=$work/locked.script
+printf 'wait 50\ndump\nkey Enter\n' >"$locked_script"
+cat "$script" >>"$locked_script"
+chmod 644 "$locked_script"
+run "$prefix/bin/glypher" --headless -FL --home "$work/locked" --script "$locked_script" \
     >"$work/out4.txt" 2>"$work/err4.txt" || fail "run with a locked home: $(cat "$work/err4.txt")"
 grep -q "$work/locked cannot be written to" "$work/err4.txt" ||
     fail "no message for the locked folder: $(cat "$work/err4.txt")"
+grep -q "The program folder cannot be written to; using:" "$work/out4.txt" ||
+    fail "no box for the locked folder: $(cat "$work/out4.txt")"
+grep -q "$data" "$work/out4.txt" || fail "the box does not name $data"
 grep -q "Change Path     2 found" "$work/out4.txt" || fail "locked home run: $(cat "$work/out4.txt")"
 
 # A portable copy: a settings file beside the program makes its folder the program folder.

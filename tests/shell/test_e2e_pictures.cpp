@@ -125,6 +125,36 @@ TEST_F(PictureRun, FileInformationShowsThePictureOfTheFilesToken) {
     expect_rows(shot("info"), info_x, info_y, fldr_rows);
 }
 
+TEST_F(PictureRun, TheChangeIconQuestionShowsThePictureOfTheIconToBeWritten) {
+    // FLDR,0 chosen, the descriptor of C:\GEOWORKS listed and marked, Icons -> "Change Icon in
+    // File(s)": the picture stands centred above the question box (pixels 185..214).
+    auto r = box.run(read_and_select + "type FLDR\nkey Enter\nkey Esc\nwait 5\n" +
+                     "click 1 32\nkey Enter\nwait 20\nkey Enter\nkey Esc\nwait 5\n" +
+                     "click 1 44\nkey Down\nkey Enter\nwait 10\nshot question\ndump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "selected file(s) to Icon: \"FLDR,0    \"?")) << r.out;
+    expect_rows(shot("question"), 296, 185, fldr_rows);
+}
+
+TEST_F(PictureRun, ARenamedIconKeepsItsPicture) {
+    // FLDR,0 chosen and renamed to QQQQ,7 (Icons -> "Rename Icon in Token Database", four down
+    // past the disabled "Change Icon in File(s)"); back at "Select an Icon" (four up), QQQQ
+    // shows the folder picture.
+    std::string clear_field;
+    for (int k = 0; k < 10; ++k) clear_field += "key Del\n";
+    auto r = box.run(read_and_select + "type FLDR\nkey Enter\nkey Esc\nwait 10\n" +
+                     "key Down\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 5\n" + clear_field +
+                     "type QQQQ,7\nkey Enter\ntype y\nwait 10\ndump\nkey Enter\nwait 10\n" +
+                     "key Up\nkey Up\nkey Up\nkey Up\nkey Enter\nwait 50\ntype QQQQ\nwait 5\n" +
+                     "shot renamed\ndump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Icon renamed: FLDR,0 -> QQQQ,7")) << r.out;
+    EXPECT_TRUE(shows(r.screens[1], "QQQQ,7")) << r.out;
+    expect_rows(shot("renamed"), list_x, list_y, fldr_rows);
+}
+
 TEST_F(PictureRun, ThePictureFollowsTheCursorInARealWindowWithTheRealClock) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";

@@ -463,6 +463,34 @@ TEST_F(Reading, AFileLengthThatIsNoMultipleOf384IgnoresTheTail) {
     EXPECT_TRUE(HLPCHECK());
 }
 
+// A file with no record beyond record 2 sums record 1 as the read past the end leaves it: its
+// text up to the last non-blank byte, the stored digits included: "%" (37) and the digits
+// "000001CA" (421) sum to 458 = 1CAh; zero bytes add nothing.
+TEST(HelpChecksum, AFileOfHeaderRecordsOnlySumsRecord1) {
+    std::string header(R, '\0');
+    header[0] = '%';
+    header.replace(366, 8, "000001CA");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool intact;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"shorter than a record", header.substr(0, R - 1), false},
+        {"record 1 alone", header, true},
+        {"record 2 is never counted", header + std::string(R, 'x'), true},
+        {"a partial record is no record", header + "xyz", true},
+        {"record 3 counts instead", header + std::string(R, ' ') + "A" + std::string(R - 1, ' '),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes(c.file.begin(), c.file.end());
+        EXPECT_EQ(help_checksum_ok(bytes), c.intact);
+    }
+}
+
 TEST_F(Reading, TheNameIsBuiltFromTheProgramFolder) {
     Text<132> name;
     set_program_dir("C:\\TOOLS\\");
