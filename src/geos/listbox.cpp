@@ -66,7 +66,7 @@ struct Entry {
     EntryText text;
     int16 color = 0;
     bool marked = false;
-    bool marker = false; // kind 4: the first character is the no-descriptor marker
+    bool marker = false; // directory entries: the first character is the no-descriptor marker
     bool read = false;
 };
 
@@ -533,7 +533,7 @@ void search(Box& b, bool repeat) {
 }
 
 // The file information window is not part of this box; F5 and its button are offered only
-// where it applies (kinds 1 and 2 with a file list).
+// where it applies (the file list and the icon list, when there is a file list).
 void file_info(Box& b) {
     if (b.g.kind == dir_entry_list || nums.file_count <= 0) return;
     if (const bool again = LISTINFO(b.g.kind, b.cursor); !after_window(b) && again) redraw(b);
