@@ -769,8 +769,8 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
                                                     static_cast<std::size_t>(right - left + 1))));
         int16 length = width;
         int16 exit_key = 0;
-        int16 t = static_cast<int16>(text.sub(1, static_cast<std::size_t>(width)).size());
-        while (t > 0 && text[static_cast<std::size_t>(t - 1)] == ' ') --t;
+        const int16 t =
+            static_cast<int16>(trim_right(text.sub(1, static_cast<std::size_t>(width))).size());
         int16 mode = std::max<int16>(t, 2);
         int16 text_length = t;
         const int16 column = static_cast<int16>(left + (right - left + 1 - width) / 2);
@@ -801,9 +801,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
     int start = from + 1;
     if (start > n || start < 1) start = 1;
     // The text without trailing blanks, at least one character.
-    std::size_t length = text.size();
-    while (length > 0 && text[length - 1] == ' ') --length;
-    std::string pattern(text.substr(0, length));
+    std::string pattern(trim_right(text));
     if (pattern.empty()) pattern = " ";
     const int L = static_cast<int>(pattern.size());
 
