@@ -154,14 +154,20 @@ TEST_F(LongCommandWindow, FifteenHundredFilesAreListed) {
 }
 
 TEST_F(LongCommandWindow, TheProgramSleepsAtTheMenu) {
-    // Four seconds at the menu, with the clock shown, against a run that ends at once.
+    // Six seconds at the menu, with the clock shown, against a run that ends at once.
     double brief = 0, long_run = 0;
     e2e::Run r = run("idle\nquit\n", "", &brief);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    r = run("idle\nwait 400\nidle\ndump\nquit\n", "", &long_run);
+    r = run("idle\nwait 600\nidle\ndump\nquit\n", "", &long_run);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(r.screens.size(), 1u) << r.out;
-    // At most 1 % of a core over the four seconds (and some room for the machine's noise).
-    EXPECT_LT(long_run - brief, 0.06) << "processor seconds: " << brief << " for a brief run, "
-                                      << long_run << " with four seconds at the menu";
+    // At most 1 % of a core over the six seconds; a sanitizer build does the same work three
+    // times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const double limit = 3 * 0.06;
+#else
+    const double limit = 0.06;
+#endif
+    EXPECT_LE(long_run - brief, limit) << "processor seconds: " << brief << " for a brief run, "
+                                       << long_run << " with six seconds at the menu";
 }
