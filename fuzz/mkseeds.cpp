@@ -127,6 +127,14 @@ int main(int argc, char** argv) {
     test_support::TokenDb across({{"FLDR", 0, 0x68, 0x20, 0}, {"ACRS", 7, 0x38, 0x24, 0}});
     across.vm.place(across.vm.item_block(across.group), 500);
     seed("tdbstruct", "across-records", across.build());
+    // Hand-made pictures, so the moniker target has seeds also where the real databases are not:
+    // a monochrome moniker of 8 x 2, a 4-bit masked bitmap in PackBits, a moniker list.
+    seed("monikers", "mono-moniker",
+         std::string("\x00\x08\x00\x02\x00\x4d\x08\x00\x08\x00\x02\x00\x00\x00\xf0\x0f", 16));
+    seed("monikers", "color-packbits",
+         std::string("\x04\x00\x02\x00\x01\x11\xfd\xc0\x01\x12\x34\xff\x80\x01\x56\x78", 16));
+    seed("monikers", "list", std::string("\x00\x00\x38\x00\x20\x00\x01\x00\x38\x00\x24\x00", 12));
+    seed("monikers", "three", small);
     for (const char* name : {"misc", "windemo"}) {
         const Bytes real = test_support::read_real_tdb(name);
         if (real.empty()) continue;

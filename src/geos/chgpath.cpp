@@ -18,8 +18,25 @@
 
 namespace {
 
+// A number with its thousands grouped, "32,767" (German "32.767").
+std::string grouped(int32 value) {
+    std::string digits = std::to_string(value), out;
+    const char mark = in_german() ? '.' : ',';
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += mark;
+        out += digits[i];
+    }
+    return out;
+}
 
 } // namespace
+
+std::string dir_list_cap_message(int32 shown, int32 entries) {
+    if (in_german())
+        return "Nur die ersten " + grouped(shown) + " von " + grouped(entries) +
+               " Eintr\x84gen gezeigt";
+    return "First " + grouped(shown) + " of " + grouped(entries) + " entries shown";
+}
 
 std::string path_change_message(int16 status, const Text<12>& name, std::string_view shown_name) {
     std::string line;
@@ -51,10 +68,20 @@ void CHGPATH() {
     const Text<384> hint = HLPREC(20);
     STATLINE(hint.sub(1, 132));
     for (;;) {
-        // The entries of the current folder.
-        DIR_LIST();
+        // The entries of the current folder; the message line says when the list cannot hold
+        // them all.
+        DirListing listing;
+        DIR_LIST(listing);
+        if (listing.cancelled) {
+            Text<78> cancelled;
+            cancelled.assign(HLPREC(48).view());
+            STATLINE(cancelled.view());
+            BEEP();
+            return;
+        }
         int16 choice = nums.swap_count[dir_entry_list];
         if (choice < 1) break;
+        if (listing.entries > choice) STATLINE(dir_list_cap_message(choice, listing.entries));
         // The user picks an entry, or F2 for the start folder.
         SCRL_BOX(choice, dir_entry_list);
         if (MENU_HIT() > 0 || (choice < 1 && choice != listbox::back_to_start)) break;

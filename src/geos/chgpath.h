@@ -23,6 +23,10 @@ void CHGPATH();
 // textbox_save is the main program's text-box save array (scr.textbox_capacity bytes).
 void CHGDRIVE(uint8* textbox_save, int16 highlight_row, int16 pulldown_column);
 
+// The message line of a folder with more entries than the directory list holds: "First
+// 32,767 of 100,000 entries shown".
+std::string dir_list_cap_message(int32 shown, int32 entries);
+
 // Drops the lists built for the old folder.
 void invalidate_lists();
 

@@ -3,78 +3,109 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/records.h"
 #include "geos/findfile.h"
 #include "lists/swap.h"
+#include "ui/toolkit.h"
 
 namespace {
 
-bool is_file(int16 record, int16& status) {
-    SWAP_IO(dir_entry_list, swap::op_read, record, status);
-    return nums.dir_entry_flag == 0;
-}
+struct Record {
+    Text<12> name;
+    bool directory = false;
+    bool dropped = false; // a file that made room for a later folder
+};
 
-void put_entry(int16 record, const Text<12>& name, int16 flag, int16& status) {
-    strs.dir_entry_name = name;
-    nums.dir_entry_flag = flag;
-    SWAP_IO(dir_entry_list, swap::op_write, record, status);
-}
+// Entries between two polls of the keyboard.
+constexpr int32 poll_interval = 256;
 
 } // namespace
 
-int16 DIR_LIST() {
-    int16 result = 0;
-    int16 status = 0;
+int16 DIR_LIST(DirListing& listing) {
+    listing = DirListing();
     nums.swap_count[dir_entry_list] = 0;
-    int16 n = 0; // records written
+
+    // The entries in search order. When the room is full, a folder takes the place of the last
+    // file kept (marked dropped, removed below), so that every folder stays reachable.
+    std::vector<Record> kept;
+    int32 shown = 0, folders = 0;
+    int32 last_file = -1; // the search for the last kept file goes backwards from here
     bool first = true, done = false;
     DirEntry entry;
-    for (;;) {
+    for (int32 seen = 0;; ++seen) {
+        if (seen % poll_interval == poll_interval - 1) {
+            int16 code, kind;
+            CLOCK();
+            KEY_POLL(code, kind);
+            if (code == menu.keys.esc && kind == 1) {
+                listing.cancelled = true;
+                return 0;
+            }
+        }
         FINDFILE(first, done, entry, std::string_view("*.*"));
         if (done) break;
-        if (entry.is_directory) {
+        Record r;
+        r.name = entry.name;
+        r.directory = entry.is_directory;
+        if (r.directory) {
             if (entry.name.sub(1, 8) == "        ") continue;
-            Text<12> name = entry.name;
-            if (name.equals(".")) name = "\\";
-            put_entry(++n, name, 1, status);
-            ++result;
-        } else {
-            if (entry.name.sub(1, 7) == "GLYPH4_" && entry.name.sub(10, 3) == "SWP") continue;
-            put_entry(++n, entry.name, 0, status);
+            if (r.name.equals(".")) r.name = "\\";
+        } else if (entry.name.sub(1, 7) == "GLYPH4_" && entry.name.sub(10, 3) == "SWP") {
+            continue;
         }
+        ++listing.entries;
+        if (shown < dir_list_room) {
+            kept.push_back(r);
+            ++shown;
+            if (r.directory) ++folders;
+            last_file = static_cast<int32>(kept.size()) - 1;
+            continue;
+        }
+        if (!r.directory || folders == dir_list_room) continue;
+        while (last_file >= 0 && (kept[last_file].directory || kept[last_file].dropped))
+            --last_file;
+        kept[last_file].dropped = true; // there is a file: fewer folders than room
+        kept.push_back(r);
+        ++folders;
     }
+    if (shown < static_cast<int32>(kept.size())) {
+        std::size_t to = 0;
+        for (const Record& r : kept)
+            if (!r.dropped) kept[to++] = r;
+        kept.resize(to);
+    }
+
     // Folders first: each file before the last folder changes places with the next folder.
     // The records between a file and the folder it changed places with are files, and so is the
     // folder's old place afterwards, so the search for the next folder goes on from there: one
     // pass over the records however many folders come after the files.
-    if (result >= 2) {
-        int16 searched = 1; // records up to here hold no folder beyond the current position
-        for (int16 i = 1; i <= result; ++i) {
-            if (!is_file(i, status)) continue;
-            Text<12> file_name = strs.dir_entry_name;
-            int16 j = static_cast<int16>(std::max<int>(i, searched) + 1);
-            for (; j <= nums.swap_count[dir_entry_list]; ++j)
-                if (!is_file(j, status)) break;
+    const int32 count = static_cast<int32>(kept.size());
+    if (folders >= 2) {
+        int32 searched = 0; // records up to here hold no folder beyond the current position
+        for (int32 i = 0; i < folders; ++i) {
+            if (kept[i].directory) continue;
+            int32 j = std::max(i, searched) + 1;
+            while (j < count && !kept[j].directory) ++j;
             searched = j;
-            if (j > nums.swap_count[dir_entry_list]) break;
-            Text<12> dir_name = strs.dir_entry_name;
-            put_entry(i, dir_name, 1, status);
-            put_entry(j, file_name, 0, status);
+            if (j >= count) break;
+            std::swap(kept[i], kept[j]);
         }
     }
     // The root entry goes behind the other folders.
-    if (result >= 1) {
-        SWAP_IO(dir_entry_list, swap::op_read, 1, status);
-        if (strs.dir_entry_name.view() == "\\           ") {
-            for (int16 k = 2; k <= result; ++k) {
-                SWAP_IO(dir_entry_list, swap::op_read, k, status);
-                Text<12> name = strs.dir_entry_name;
-                int16 flag = nums.dir_entry_flag;
-                put_entry(static_cast<int16>(k - 1), name, flag, status);
-            }
-            put_entry(result, make_text<12>("\\"), 1, status);
-        }
+    if (folders >= 1 && kept[0].directory && kept[0].name.view() == "\\           ") {
+        const Record root = kept[0];
+        for (int32 k = 1; k < folders; ++k) kept[k - 1] = kept[k];
+        kept[folders - 1] = root;
     }
-    return result;
+
+    int16 status = 0;
+    for (int32 n = 0; n < count; ++n) {
+        strs.dir_entry_name = kept[n].name;
+        nums.dir_entry_flag = kept[n].directory ? 1 : 0;
+        SWAP_IO(dir_entry_list, swap::op_write, static_cast<int16>(n + 1), status);
+    }
+    return static_cast<int16>(folders);
 }

@@ -304,8 +304,8 @@ void draw_page(const Layout& g, int16 first, int16 cursor) {
                     static_cast<int16>(g.last_row * scr.row_height - 1 + reach));
     plat::set_color(previous);
     MOUSE_SHOW();
-    for (int16 n = first; n < first + g.page && n <= g.count; ++n)
-        if (n != cursor) draw_entry(g, first, n, Look::plain);
+    for (int n = first; n < first + g.page && n <= g.count; ++n)
+        if (n != cursor) draw_entry(g, first, static_cast<int16>(n), Look::plain);
     draw_buttons(g);
     draw_entry(g, first, cursor, Look::cursor);
 }

@@ -97,7 +97,16 @@ const char* options_help() {
            "  --help                print this summary\n"
            "  --version             print the version\n"
            "\n"
-           "Drive mappings and window options are remembered in\n"
+           "Program switches (DOS style, any letter case, matched by their first letters,\n"
+           "a leading / allowed):\n"
+           "  ?                     show the help page, then end\n"
+           "  FA                    read ICONLIST.TXT at start-up without asking; the\n"
+           "                        closing screen does not pause\n"
+           "  -FL                   no closing screen at the end\n"
+           "  LA                    start in the other language (English <-> German)\n"
+           "Any other argument is ignored, with a warning on standard error.\n"
+           "\n"
+                      "Drive mappings and window options are remembered in\n"
            "$XDG_CONFIG_HOME/glypher/glypher.conf (default ~/.config/glypher/glypher.conf);\n"
            "see glypher(1).\n";
 }

@@ -96,8 +96,9 @@ void UI_START() {
             scr.msgbox_largest);
 }
 
-// The four switches, matched by their first characters in this order.
-void scan_arguments() {
+// The four switches, matched by their first characters in this order. An argument that is
+// none of them (or beyond the eighth) is named on standard error: the program ignores it.
+void scan_arguments(const std::vector<std::string>& args) {
     for (int k = 1; k <= scr.arg_count; ++k) {
         const Text<12>& a = mtext.program_args[k];
         if (a.at1(1) == '?')
@@ -108,7 +109,15 @@ void scan_arguments() {
             switches.skip_bye = true;
         else if (a.sub(1, 2) == "LA")
             switches.swap_language = true;
+        else if (static_cast<std::size_t>(k) < args.size())
+            std::fprintf(stderr,
+                         "glypher: ignoring the argument \"%s\" (the switches are ?, FA, -FL and "
+                         "LA; see --help)\n",
+                         args[static_cast<std::size_t>(k)].c_str());
     }
+    for (std::size_t k = static_cast<std::size_t>(scr.arg_count) + 1; k < args.size(); ++k)
+        std::fprintf(stderr, "glypher: ignoring the argument \"%s\" (only eight are read)\n",
+                     args[k].c_str());
 }
 
 // A count right-aligned in 4 columns ("****" when it does not fit, as FMT_I4 gives it).
@@ -382,7 +391,7 @@ int run_program(const std::vector<std::string>& args) {
             shutdown(switches.unattended);
             return 0;
         }
-        scan_arguments();
+        scan_arguments(args);
         if (switches.help) {
             GY_HELP0(1);
             shutdown(switches.unattended);

@@ -1,6 +1,7 @@
 // The rename mode of the token database command.
 #include "tokens/rename.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,27 +48,18 @@ bool shown_read_only(std::string_view path) {
            (found.attributes & plat::dos::attr_read_only) != 0;
 }
 
-// The whole file under the backup's name. An earlier backup (the state before an earlier
-// rename) goes first; the database itself is untouched until the new one is complete.
+// The whole file under the backup's name, flushed to the disk. It is written under a temporary
+// name first, so an earlier backup is replaced only by a complete one.
 int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes) {
     files::File f;
-    if (files::open_existing(f, backup, 1, files::read_write) == 0) {
-        const int16 e = files::close_delete(f);
-        if (e != 0) return e;
-    }
-    int16 e = files::create_new(f, backup, static_cast<int32>(bytes.size()));
+    int16 e = files::begin_replace(f, backup, static_cast<int32>(bytes.size()));
     if (e != 0) return e;
     e = files::write_record(f, 1, bytes.data());
     if (e != 0) {
-        files::close_delete(f);
+        files::close(f);
         return e;
     }
-    e = files::close(f);
-    if (e != 0) {
-        if (files::open_existing(f, backup, 1, files::read_write) == 0) files::close_delete(f);
-        return e;
-    }
-    return 0;
+    return files::commit_replace(f);
 }
 
 // The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far
@@ -118,13 +110,23 @@ Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> byte
     std::memcpy(old_bytes, bytes.data() + entry->file_offset, id_bytes);
     id_to_bytes(new_id, new_bytes);
     code = write_id(path, entry->file_offset, old_bytes, new_bytes);
-    if (code != 0) return write_failed;
+    std::vector<std::uint8_t> now;
+    if (code != 0) {
+        // Nothing lost only when the old bytes are all back.
+        const int16 read = tdb_load_file(path, now);
+        return read == 0 && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end())
+                   ? write_failed
+                   : not_in_place;
+    }
 
     // The file must now read as before, with the new ID bytes and nothing else changed.
-    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end()), now;
+    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end());
     std::memcpy(expected.data() + entry->file_offset, new_bytes, id_bytes);
-    code = tdb_load_file(path, now);
-    if (code != 0 || now != expected) return not_in_place;
+    const int16 read = tdb_load_file(path, now);
+    if (read != 0 || now != expected) {
+        code = read;
+        return not_in_place;
+    }
     return renamed;
 }
 

@@ -30,7 +30,8 @@ enum Outcome : int16 {
     read_only = 4,       // the DOS view shows the file read-only
     backup_failed = 5,   // TOKEN_DA.BAK could not be written: the file is untouched
     write_failed = 6,    // the new bytes could not be written: the old ones are back
-    not_in_place = 7,    // after writing, the file does not read back as it should
+    not_in_place = 7,    // after writing, the file does not read back as it should (also
+                         // after a failed write whose old bytes could not be put back)
 };
 
 // The backup beside a database file: the same folder, name TOKEN_DA.BAK.

@@ -1,4 +1,5 @@
 // The date on the menu bar and the clock below it.
+#include <algorithm>
 #include <string>
 
 #include "ui/toolkit.h"
@@ -58,9 +59,15 @@ void draw_clock(const uint8 digit[6], int count) {
     const int cw = scr.column_width, rh = scr.row_height;
     const int origin_x = (menu.clock_column - 1) * cw;
     const int origin_y = (menu.clock_row - 1) * rh;
-    const int h = rh - (rh / 4 + 1);
+    int h = rh - (rh / 4 + 1);
     DigitBox d;
     d.y_top = origin_y + menu.clock_y_offset;
+    // The digits stay inside the clock's own cells, so that nothing drawn in the next row (the
+    // frame of a box) ever gets clock pixels: below the menu bar's frame, up to the cells' last
+    // pixel row, a pixel shorter if need be.
+    const int last = origin_y + rh - 1, highest = origin_y + rh / 4 + 1;
+    if (d.y_top + h > last) d.y_top = std::max(highest, last - h);
+    if (d.y_top + h > last) h = std::max(last - d.y_top, 2);
     d.y_mid = d.y_top + h / 2;
     d.y_bottom = d.y_top + h;
     d.s = menu.clock_slant;

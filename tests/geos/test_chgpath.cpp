@@ -4,6 +4,7 @@
 
 #include "geos/chgpath.h"
 #include "geos_env.h"
+#include "platform/runtime.h"
 #include "ui/drives.h"
 #include "ui/menus.h"
 
@@ -131,6 +132,11 @@ TEST_F(ChangePath, MessagesOfARefusedChange) {
         nums.language = c.language;
         EXPECT_EQ(path_change_message(c.status, make_text<12>("README.TXT"), "README.TXT"), c.text);
     }
+    // A folder with more entries than the list holds.
+    nums.language = 1;
+    EXPECT_EQ(dir_list_cap_message(32767, 1000000), "First 32,767 of 1,000,000 entries shown");
+    nums.language = 2;
+    EXPECT_EQ(dir_list_cap_message(32767, 70002), "Nur die ersten 32.767 von 70.002 Eintr\x84gen gezeigt");
 }
 
 TEST_F(ChangePath, F2GoesBackToTheStartFolderOnTheStartDrive) {
@@ -217,4 +223,25 @@ TEST_F(ChangePath, DriveGridBelowThePullDown) {
     // One drive to a row from row 7, at the pull-down's column; D: has the focus.
     EXPECT_TRUE(mtest::reads(7, 18, "C:", scr.text_foreground_color));
     EXPECT_TRUE(mtest::reads(8, 18, "D:", scr.text_highlight_color));
+}
+
+TEST_F(ChangePath, AFolderOfSeventyThousandFiles) {
+    // The list holds 32,767 of the 70,002 entries, and the message line says so; Esc while the
+    // folder is read ends the command.
+    start("wait 1000\nmove 20 20\n");
+    make_dir(t / "BIG");
+    for (int i = 0; i < 70000; ++i) write_file(t / ("BIG/F" + std::to_string(100000 + i)), "");
+    // The script ends while the list is open: the screen stays as it was.
+    begin_in("\\BIG");
+    EXPECT_FALSE(returns([] { CHGPATH(); }));
+    EXPECT_EQ(nums.swap_count[dir_entry_list], 32767);
+    EXPECT_TRUE(mtest::reads(29, 2, "First 32,767 of 70,002 entries shown", scr.message_color));
+
+    setup("key Esc\n");
+    begin_in("\\BIG");
+    ASSERT_TRUE(returns([] { CHGPATH(); }));
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_TRUE(mtest::reads(29, 2, "Cancelled.", scr.message_color));
+    EXPECT_EQ(nums.swap_count[dir_entry_list], 0);
+    EXPECT_EQ(plat::rt::bell_count(), 1);
 }

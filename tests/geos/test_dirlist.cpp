@@ -47,8 +47,8 @@ class DirList : public ::testing::Test {
 std::vector<std::string> dir_records() {
     std::vector<std::string> out;
     int16 s;
-    for (int16 n = 1; n <= nums.swap_count[dir_entry_list]; ++n) {
-        SWAP_IO(dir_entry_list, swap::op_read, n, s);
+    for (int32 n = 1; n <= nums.swap_count[dir_entry_list]; ++n) {
+        SWAP_IO(dir_entry_list, swap::op_read, static_cast<int16>(n), s);
         EXPECT_EQ(s, 0);
         out.push_back(strs.dir_entry_name.str() + (nums.dir_entry_flag ? "/" : ""));
     }
@@ -125,4 +125,26 @@ TEST_F(DirList, StaysLinearWhenTheFoldersComeAfterTheFiles) {
     std::set<std::string> files(records.begin() + 402, records.end());
     EXPECT_EQ(files.size(), 4000u);
     EXPECT_TRUE(files.count("F10000") && files.count("F13999"));
+}
+
+TEST_F(DirList, AFolderOfMoreEntriesThanTheListHoldsKeepsEveryFolder) {
+    // 32,800 files, then 40 folders in the DOS order, with "." and "..": 32,842 entries for a
+    // list of 32,767. Every folder is kept, the files fill the rest in search order.
+    make_dir(t / "BIG");
+    for (int i = 0; i < 32800; ++i) write_file(t / ("BIG/F" + std::to_string(100000 + i)), "");
+    for (int i = 0; i < 40; ++i) make_dir(t / ("BIG/Z" + std::to_string(10 + i)));
+    create_all();
+    ASSERT_EQ(plat::dos::change_dir("C:\\BIG"), 0);
+    DirListing listing;
+    EXPECT_EQ(DIR_LIST(listing), 42);
+    EXPECT_EQ(listing.entries, 32842);
+    EXPECT_FALSE(listing.cancelled);
+    std::vector<std::string> records = dir_records();
+    ASSERT_EQ(records.size(), 32767u);
+    EXPECT_EQ(records[0], "../");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(records[1 + i], "Z" + std::to_string(10 + i) + "/");
+    EXPECT_EQ(records[41], "\\/");
+    std::set<std::string> files(records.begin() + 42, records.end());
+    EXPECT_EQ(files.size(), 32725u);
+    EXPECT_TRUE(files.count("F100000") && files.count("F132724") && !files.count("F132725"));
 }

@@ -134,7 +134,7 @@ TEST_F(Browse, AFolderOfTenThousandFilesOpensQuickly) {
     auto t0 = clock::now();
     auto without = box.run(change_path + "dump\n" + leave);
     auto t1 = clock::now();
-    auto with = box.run(change_path + "key Enter\ndump\n" + leave);
+    auto with = box.run(change_path + "key Enter\nwait 100\ndump\n" + leave);
     auto t2 = clock::now();
     ASSERT_EQ(with.screens.size(), 1u) << with.out;
     EXPECT_TRUE(shows(with.screens[0], "Change Path 10002 found"));
@@ -156,4 +156,25 @@ TEST_F(Browse, SearchAndTypeAheadInTheDirectoryList) {
     ASSERT_EQ(r.screens.size(), 2u) << r.out;
     EXPECT_TRUE(shows(r.screens[0], "Change Path     2 found")); // ABC.000: "..", "\"
     EXPECT_TRUE(shows(r.screens[1], "INNER"));                   // XYZ
+}
+
+TEST_F(Browse, AFolderOfSeventyThousandFilesSaysWhatTheListLeavesOut) {
+    // The directory list holds 32,767 entries (the message line says so: see the Change Path
+    // tests). Esc while the folder is read ends the command; the end of the script (a quit
+    // request) while it is read ends the program. The keyboard is polled every few hundred
+    // entries while a folder is read, the clock with it: the wait lets the reading finish.
+    const auto big = box.drive / "BIG";
+    std::filesystem::create_directories(big);
+    for (int i = 0; i < 70000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.DAT", i);
+        std::ofstream{big / name};
+    }
+    auto r = box.run(change_path + "key Enter\nwait 1000\nkey End\ndump\nkey Esc\n" + change_path +
+                     "key Enter\nkey Esc\ndump\n" + change_path + "key Enter\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Change Path 32767 found"));
+    EXPECT_TRUE(shows(r.screens[0], "F32764.DAT"));
+    EXPECT_FALSE(shows(r.screens[1], "Change Path"));
 }

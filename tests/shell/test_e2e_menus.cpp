@@ -104,3 +104,27 @@ TEST_F(MenusRun, AFunctionKeyNeverRunsTheHighlightedItem) {
         EXPECT_EQ(r.exit_code, 0) << c.what;
     }
 }
+
+TEST_F(MenusRun, AnIgnoredArgumentIsNamedOnStandardError) {
+    struct Case {
+        const char* args;
+        const char* warning; // "" for none
+    } cases[] = {
+        {"-FL", ""},
+        {"-fl /la", ""},
+        {"-FL XYZ", "glypher: ignoring the argument \"XYZ\" (the switches are ?, FA, -FL and LA"},
+        {"-FL 1 2 3 4 5 6 7 8", "glypher: ignoring the argument \"8\" (only eight are read)"},
+    };
+    for (const Case& c : cases) {
+        e2e::Run r = box.run("wait 10\n", c.args);
+        EXPECT_EQ(r.exit_code, 0) << c.args;
+        if (*c.warning)
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.args << ": " << r.err;
+        else
+            EXPECT_EQ(r.err, "") << c.args;
+    }
+    // --help lists the switches.
+    e2e::Run r = box.run("", "--help");
+    for (const char* s : {"  ?  ", "  FA  ", "  -FL  ", "  LA  "})
+        EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+}

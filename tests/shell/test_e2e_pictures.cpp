@@ -113,6 +113,8 @@ TEST_F(PictureRun, SelectAnIconShowsThePictureOfTheIconUnderTheCursor) {
     EXPECT_NE(null_shot.at(list_x - 1, list_y - 1), background);
     for (int y = list_y - 1; y <= list_y + 30; ++y)
         for (int x = list_x - 1; x <= list_x + 48; ++x) ASSERT_EQ(gone.at(x, y), before.at(x, y));
+    // Left without a choice, the message line says so.
+    EXPECT_GT(gone.find(29, "No icon chosen"), 0);
 }
 
 TEST_F(PictureRun, FileInformationShowsThePictureOfTheFilesToken) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "common/records.h"
 #include "geos/geos_env.h"
+#include "platform/files_internal.h"
 #include "platform/runtime.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
@@ -236,6 +238,44 @@ TEST_F(Rename, RefusedWithAMessageAndNothingWritten) {
         EXPECT_EQ(plat::rt::bell_count(), bells) << r.what;
         EXPECT_EQ(list()[1], "ABCD,1") << r.what;
         ::chmod(local.c_str(), 0644);
+    }
+}
+
+TEST_F(Rename, AWriteThatFailsLosesNothing) {
+    // Writes fail after the given bytes: in the backup, at the first ID byte (the file stays
+    // as it was), or at the fourth (the old bytes cannot go back either: the message sends the
+    // user to the backup).
+    TokenDb db({entry(abcd1)});
+    const Bytes before = db.build();
+    const struct {
+        std::int64_t bytes;
+        const char* message;
+        bool backup;
+    } cases[] = {
+        {10, "Nothing renamed: the backup could not be written. Error  6405", false},
+        {static_cast<std::int64_t>(before.size()),
+         "Nothing renamed (the file is as before): writing failed. Error  6405", true},
+        {static_cast<std::int64_t>(before.size()) + 3,
+         "The new ID does not read back from the file: please check it.", true},
+    };
+    for (const auto& c : cases) {
+        start(type_id("WXYZ,2") + box(c.message), {null_icon, abcd1}, 2);
+        write_file(local, as_text(before));
+        plat::files::detail::fail_writes_after(c.bytes, ENOSPC);
+        const int bells = plat::rt::bell_count();
+        EXPECT_EQ(run(), 0) << c.message;
+        plat::files::detail::fail_writes_after(-1, 0);
+        EXPECT_TRUE(script_ok()) << c.message;
+        EXPECT_EQ(plat::rt::bell_count(), bells) << c.message;
+        EXPECT_EQ(list()[1], "ABCD,1") << c.message;
+        const std::string backup = t / "GEO/PRIVDATA/TOKEN_DA.BAK";
+        EXPECT_EQ(std::filesystem::exists(backup), c.backup) << c.message;
+        if (c.backup) {
+            EXPECT_EQ(read_file(backup), as_text(before)) << c.message;
+        }
+        if (c.bytes < static_cast<std::int64_t>(before.size()) + 3) {
+            EXPECT_EQ(read_file(local), as_text(before)) << c.message;
+        }
     }
 }
 

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "geos/geos_env.h"
+#include "platform/files_internal.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
 #include "tokens/tdb.h"
@@ -316,9 +318,21 @@ TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
     SWAP_IO(icon_list, swap::op_create, 0, s);
 }
 
-// ---------------------------------------------------------------------------- the structure
 TokenEntry live(const char* token, int manufacturer) { return TokenEntry{token, manufacturer}; }
 
+TEST_F(ReadTdb, ASwapFileErrorPartWayKeepsExactlyTheIconsStored) {
+    // The disk fills after the null icon and one more icon (6 bytes a record): the list is
+    // those two, each read back as it was stored.
+    start(box_script(15, "TDB_OPS: Error  6405 in SWAPFILE!"));
+    local(TokenDb({live("ABCD", 1), live("EFGH", 2), live("IJKL", 3)}).build());
+    plat::files::detail::fail_writes_after(12, ENOSPC);
+    EXPECT_EQ(read(), 0);
+    plat::files::detail::fail_writes_after(-1, 0);
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "ABCD,1"}));
+}
+
+// ---------------------------------------------------------------------------- the structure
 TEST_F(ReadTdb, TheLiveEntriesInIndexOrder) {
     // A dead copy of an older index and a false pattern lie where the scan looks; an entry
     // with "." is live but never listed; a live entry straddles a record boundary.

@@ -1,8 +1,8 @@
 // The clock: the date on the menu bar and the clock below it, drawn with lines or as text; only the
 // digits that changed are redrawn; CLOCKRST erases and redraws.
 //
-// The drawn clock at (row 2, column 2) with the default offsets: y_top 23, y_mid 28, y_bottom
-// 34; the digit boxes start at x 12, 24, 38, 50, 64, 76 (6 pixels wide plus the slant of 4), the
+// The drawn clock at (row 2, column 2), kept inside its row (16..31) below the menu bar's frame:
+// y_top 21, y_mid 26, y_bottom 31; the digit boxes start at x 12, 24, 38, 50, 64, 76 (6 pixels wide plus the slant of 4), the
 // colons at x 36..37 and 62..63.
 #include <string>
 #include <vector>
@@ -73,12 +73,12 @@ TEST_F(Clock, DrawnClockLeavesALeadingZeroOut) {
     EXPECT_EQ(digit_pixels(1), 0);
     for (int k = 2; k <= 6; ++k) EXPECT_GT(digit_pixels(k), 0) << k;
     // Both colons.
-    EXPECT_EQ(px(37, 25), clock_color);
-    EXPECT_EQ(px(37, 26), clock_color);
-    EXPECT_EQ(px(36, 30), clock_color);
-    EXPECT_EQ(px(36, 31), clock_color);
-    EXPECT_EQ(px(63, 25), clock_color);
-    EXPECT_EQ(px(62, 31), clock_color);
+    EXPECT_EQ(px(37, 23), clock_color);
+    EXPECT_EQ(px(37, 24), clock_color);
+    EXPECT_EQ(px(36, 28), clock_color);
+    EXPECT_EQ(px(36, 29), clock_color);
+    EXPECT_EQ(px(63, 23), clock_color);
+    EXPECT_EQ(px(62, 29), clock_color);
     EXPECT_EQ(std::string(mtext.time_text.view()), " 9:05:07");
 }
 
@@ -86,23 +86,34 @@ TEST_F(Clock, DrawnDigitShapes) {
     set_time("18:00:00");
     CLOCK();
     // Digit 2 is an 8 (xl 24, xr 30, slant 4): every segment.
-    EXPECT_EQ(px(31, 23), clock_color); // top (28..34, 23)
-    EXPECT_EQ(px(29, 28), clock_color); // middle (26..32, 28)
-    EXPECT_EQ(px(27, 34), clock_color); // bottom (24..30, 34)
-    EXPECT_EQ(px(28, 23), clock_color); // upper left starts at (28, 23)
-    EXPECT_EQ(px(24, 34), clock_color); // lower left ends at (24, 34)
-    EXPECT_EQ(px(34, 23), clock_color); // upper right starts at (34, 23)
-    EXPECT_EQ(px(30, 34), clock_color); // lower right ends at (30, 34)
+    EXPECT_EQ(px(31, 21), clock_color); // top (28..34, 21)
+    EXPECT_EQ(px(29, 26), clock_color); // middle (26..32, 26)
+    EXPECT_EQ(px(27, 31), clock_color); // bottom (24..30, 31)
+    EXPECT_EQ(px(28, 21), clock_color); // upper left starts at (28, 21)
+    EXPECT_EQ(px(24, 31), clock_color); // lower left ends at (24, 31)
+    EXPECT_EQ(px(34, 21), clock_color); // upper right starts at (34, 21)
+    EXPECT_EQ(px(30, 31), clock_color); // lower right ends at (30, 31)
     // Digit 1 is a 1 (xl 12, xr 18): only the two right segments.
-    EXPECT_EQ(px(22, 23), clock_color);
-    EXPECT_EQ(px(18, 34), clock_color);
-    EXPECT_NE(px(19, 23), clock_color); // no top
-    EXPECT_NE(px(16, 28), clock_color); // no middle
-    EXPECT_NE(px(15, 34), clock_color); // no bottom
+    EXPECT_EQ(px(22, 21), clock_color);
+    EXPECT_EQ(px(18, 31), clock_color);
+    EXPECT_NE(px(19, 21), clock_color); // no top
+    EXPECT_NE(px(16, 26), clock_color); // no middle
+    EXPECT_NE(px(15, 31), clock_color); // no bottom
     // A 0 (digit 3, xl 38, xr 44): no middle segment.
-    EXPECT_NE(px(43, 28), clock_color);
-    EXPECT_EQ(px(45, 23), clock_color);
-    EXPECT_EQ(px(41, 34), clock_color);
+    EXPECT_NE(px(43, 26), clock_color);
+    EXPECT_EQ(px(45, 21), clock_color);
+    EXPECT_EQ(px(41, 31), clock_color);
+}
+
+TEST_F(Clock, TheDrawnClockStaysInsideItsRow) {
+    // Eights in every place but the first draw every segment: none reaches the first work row
+    // (from y 32) or the menu bar's frame (up to y 20).
+    set_time("18:58:58");
+    CLOCK();
+    EXPECT_GT(count(clock_color), 0);
+    EXPECT_EQ(count(clock_color, 0, 32, 639, 479), 0);
+    EXPECT_EQ(count(clock_color, 0, 0, 639, 20), 0);
+    EXPECT_EQ(count(clock_color, 0, 21, 639, 31), count(clock_color));
 }
 
 TEST_F(Clock, OnlyChangedDigitsAreRedrawn) {
@@ -146,7 +157,7 @@ TEST_F(Clock, WithoutSecondsFourDigitsAndOneColon) {
     CLOCK();
     for (int k = 1; k <= 4; ++k) EXPECT_GT(digit_pixels(k), 0) << k;
     EXPECT_EQ(count(clock_color, 61, 16, 100, 40), 0);
-    EXPECT_EQ(px(37, 25), clock_color);
+    EXPECT_EQ(px(37, 23), clock_color);
     EXPECT_EQ(std::string(mtext.time_text.view()), "12:34   ");
     // The clock changes once a minute.
     std::vector<std::uint8_t> before = tk::picture();
@@ -167,7 +178,7 @@ TEST_F(Clock, ResetErasesEveryClockPixel) {
     EXPECT_TRUE(ui.clock_on);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(menu.shown_clock[k], 255);
     // Where the segments were, the background colour.
-    EXPECT_EQ(px(31, 23), 8);
+    EXPECT_EQ(px(31, 21), 8);
     EXPECT_EQ(count(8), 640 * 480);
 
     CLOCKRST(1);
