@@ -54,7 +54,7 @@ struct OptionFlags {
     bool icons_by_scan;
     bool folder_list_valid;  // the folder list describes the current folder
     bool select_all, deselect_all;
-    // Swap files: open flag of kind 1..4 (index 0 unused).
+    // Swap files: open flag of each list, indexed by its ListKind (index 0 unused).
     bool swap_open[5];
     // The drive list has been built.
     bool drive_list_done;
@@ -68,9 +68,9 @@ struct StringState {
     // The token databases: the local one below the GeoWorks path (PRIVDATA\TOKEN_DA.000) and
     // the shared one that GEOS.INI names (GET_STDB).
     Text<141> local_tdb_path, shared_tdb_path;
-    // Current-entry fields of the swap files: kind 1 the current file entry (its
-    // numeric fields travel with it), kind 2 the current icon, kind 3 the folder path, kind 4
-    // the directory-entry name (its flag is nums.dir_entry_flag).
+    // Current-entry fields of the swap files: the current file entry (its numeric fields travel
+    // with it), the current icon, the folder path, and the directory-entry name (its flag is
+    // nums.dir_entry_flag).
     FileEntry current_file;
     IconId current_icon;
     Text<128> swap_folder;
@@ -91,8 +91,8 @@ struct IntegerState {
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
-    // Swap files: record count of kind 1..4 (index 0 unused); the flag of the
-    // current directory entry (kind 4: 1 directory, 0 file).
+    // Swap files: record count of each list, indexed by its ListKind (index 0 unused); the flag
+    // of the current directory entry (1 directory, 0 file).
     int16 swap_count[5];
     int16 dir_entry_flag;
     // The drive table: 0-based drive numbers (0 = A:), their count

@@ -98,7 +98,7 @@ void open_progress(Progress& p, const IconId& icon) {
     title += in_german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
     title += " \"" + shown_token(icon) + ",";
     const std::string id = left_number(icon.manufacturer);
-    title += id.substr(0, id.find_last_not_of(' ') + 1);
+    title += trim_right(id);
     title += '"';
     const int w = p.right - p.left + 1;
     if (static_cast<int>(title.size()) > w) title.resize(static_cast<std::size_t>(w));

@@ -1,7 +1,7 @@
 // Changing the icon of the marked files: "Change Icon in File(s)" of the Icons menu.
 //
 // CHGICON writes strs.selected_icon into the header of every marked entry of the file list
-// (swap file kind 1): the 256-byte header is read, its token (offsets 56..61) replaced, the
+// (the file_list swap file): the 256-byte header is read, its token (offsets 56..61) replaced, the
 // user notes renewed when they are empty, a folder descriptor's creation note or a change note
 // of this command (text record 114 is the template), and the 256 bytes are written back in
 // place. Nothing else of the file is touched. The list records keep the token read when the

@@ -77,7 +77,7 @@ void put(const Window& w, int16 row_offset, int16 column_offset, int16 field, st
 std::string label(int16 record) {
     const Text<384> t = HLPREC(record);
     std::string s(t.sub(1, 132));
-    s.resize(std::min<std::size_t>(s.find_last_not_of(' ') + 1, fileinfo::width - 1));
+    s.resize(std::min<std::size_t>(trim_right(s).size(), fileinfo::width - 1));
     return s;
 }
 

@@ -33,8 +33,8 @@ constexpr Range next_button[3] = {{0, 0}, {67, 70}, {64, 70}};
 void FILEINFO(int16 top, int16& n, int16& redraw, bool& saved);
 
 // F5 and the FILE INFO button of the list box: the window for the entry under the cursor
-// (file_list; the cursor follows the entries shown) or for the last file shown (icon_list). True when
-// the box must be drawn again.
+// (file_list; the cursor follows the entries shown) or for the last file shown (icon_list).
+// True when the box must be drawn again.
 bool LISTINFO(ListKind kind, int16& cursor);
 
 // The texts of the window, for the entry values.

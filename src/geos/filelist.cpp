@@ -87,8 +87,8 @@ struct ScanWindow {
 
 enum class Scan { complete, cancelled, menu };
 
-// Builds the list into swap file kind 1. `write_error` receives the status of the first record
-// that could not be written (such a record is left out of the list).
+// Builds the list into the file_list swap file. `write_error` receives the status of the first
+// record that could not be written (such a record is left out of the list).
 Scan build(int16 limit, int16& write_error) {
     const bool folders = !opt.file_mode;
     nums.file_count = 0;

@@ -3,7 +3,8 @@
 // the iterator over the GEOS files of one folder (NEXTGEOS). The directory search itself is
 // FINDFILE (geos/findfile.h); whether a folder has a descriptor is HASDIRNM (geos/hasdirnm.h).
 //
-// The folder list is swap file kind 3: record k is the path of folder k without drive letter
+// The folder list is the folder_list swap file: record k is the path of folder k without drive
+// letter
 // (\GEOWORKS\DOCUMENT), nums.folder_count the number of records, or -27 (Esc) / -1 (swap file
 // error) after a failed walk; opt.folder_list_valid is true while it describes the current
 // folder.

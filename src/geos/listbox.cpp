@@ -66,7 +66,7 @@ struct Entry {
     EntryText text;
     int16 color = 0;
     bool marked = false;
-    bool marker = false; // kind 4: the first character is the no-descriptor marker
+    bool marker = false; // directory entries: the first character is the no-descriptor marker
     bool read = false;
 };
 
@@ -533,7 +533,7 @@ void search(Box& b, bool repeat) {
 }
 
 // The file information window is not part of this box; F5 and its button are offered only
-// where it applies (kinds 1 and 2 with a file list).
+// where it applies (the file list and the icon list, when there is a file list).
 void file_info(Box& b) {
     if (b.g.kind == dir_entry_list || nums.file_count <= 0) return;
     if (const bool again = LISTINFO(b.g.kind, b.cursor); !after_window(b) && again) redraw(b);
@@ -769,8 +769,8 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
                                                     static_cast<std::size_t>(right - left + 1))));
         int16 length = width;
         int16 exit_key = 0;
-        int16 t = static_cast<int16>(text.sub(1, static_cast<std::size_t>(width)).size());
-        while (t > 0 && text[static_cast<std::size_t>(t - 1)] == ' ') --t;
+        const int16 t =
+            static_cast<int16>(trim_right(text.sub(1, static_cast<std::size_t>(width))).size());
         int16 mode = std::max<int16>(t, 2);
         int16 text_length = t;
         const int16 column = static_cast<int16>(left + (right - left + 1 - width) / 2);
@@ -801,9 +801,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
     int start = from + 1;
     if (start > n || start < 1) start = 1;
     // The text without trailing blanks, at least one character.
-    std::size_t length = text.size();
-    while (length > 0 && text[length - 1] == ' ') --length;
-    std::string pattern(text.substr(0, length));
+    std::string pattern(trim_right(text));
     if (pattern.empty()) pattern = " ";
     const int L = static_cast<int>(pattern.size());
 

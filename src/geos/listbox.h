@@ -33,7 +33,8 @@ constexpr int16 type_ahead_column = 0;
 // number of entries; out, for the directory entries the chosen entry number, -1 when the box
 // was left without a choice (also by a click on a menu title, MENU_HIT then names the menu), or
 // -999 for F2. For the file list and the icon list the choices are the marks (TOGLSEL) and
-// selected_icon themselves and the count comes back unchanged. The screen under the box is put back on leaving.
+// selected_icon themselves and the count comes back unchanged. The screen under the box is put
+// back on leaving.
 void SCRL_BOX(int16& count, ListKind kind);
 
 // The search input: asks for a search text (record 108 as prompt) unless `repeat` is set,

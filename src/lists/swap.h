@@ -2,11 +2,11 @@
 // list entry, moved one record at a time between the file and the current-entry fields of
 // the shared records. GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
 //
-// | kind               | list              | record | current-entry fields                          |
-// | 1 file_list        | file list         | 189    | strs.current_file                             |
-// | 2 icon_list        | icon list         | 6      | strs.current_icon                             |
-// | 3 folder_list      | folder list       | 96     | strs.swap_folder (reads blank characters 97+) |
-// | 4 dir_entry_list   | directory entries | 13     | strs.dir_entry_name, nums.dir_entry_flag      |
+// | kind             | list              | record | current-entry fields                      |
+// | 1 file_list      | file list         | 189    | strs.current_file                         |
+// | 2 icon_list      | icon list         | 6      | strs.current_icon                         |
+// | 3 folder_list    | folder list       | 96     | strs.swap_folder (reads blanks from 97)   |
+// | 4 dir_entry_list | directory entries | 13     | strs.dir_entry_name, nums.dir_entry_flag  |
 //
 // Per kind: opt.swap_open[kind] and nums.swap_count[kind] (the highest record written).
 #pragma once

@@ -14,8 +14,7 @@
 #include "ui/toolkit.h"
 
 int16 STR2INT(std::string_view text) {
-    std::size_t length = text.size();
-    while (length > 0 && text[length - 1] == ' ') --length;
+    const std::size_t length = trim_right(text).size();
     bool negative = false;
     int32 value = 0;
     for (std::size_t i = 0; i < length; ++i) {

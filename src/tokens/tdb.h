@@ -12,7 +12,7 @@
 void TDB_OPS(int16& result);
 
 // Read mode: the icon list becomes the null icon followed by every distinct icon entry of the
-// local and then the shared database, in the order first met (swap kind 2, icon_count), at most
+// local and then the shared database, in the order first met (icon_list, icon_count), at most
 // max(sizes / 1000, 100) icons. Clears icons_sorted and sets selected_icon_index to -1; sorts
 // the list afterwards when sort_icons_after_read is on. Esc, Ctrl+C or the right mouse button
 // cancel and leave an empty list, as a failed open does.

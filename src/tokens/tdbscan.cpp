@@ -207,8 +207,7 @@ void TDB_PROG(std::string_view title, int32 current, int32 total, double& fracti
     if (current == progress_draw) {
         drawn_title.assign(title);
         TDB_UNFD();
-        std::size_t n = title.size();
-        while (n > 0 && title[n - 1] == ' ') --n;
+        const std::size_t n = trim_right(title).size();
         const int16 w = std::max<int16>(bar_width, static_cast<int16>(n));
         box_first = static_cast<int16>((scr.text_columns - w) / 2);
         box_last = static_cast<int16>(box_first + w - 1);
@@ -219,9 +218,8 @@ void TDB_PROG(std::string_view title, int32 current, int32 total, double& fracti
 }
 
 void TDB_TITL(std::string_view title) {
-    std::size_t n = title.size();
-    while (n > 0 && title[n - 1] == ' ') --n;
-    title = title.substr(0, n);
+    title = trim_right(title);
+    const std::size_t n = title.size();
     if (box_last >= box_first && box_first > 0)
         FILL_BOX(scan_row(), scan_row(), box_first, box_last, 0, 0, scr.text_background_color);
     PUTTEXT(scan_row(), static_cast<int16>((scr.text_columns - static_cast<int>(n)) / 2 + 1),
@@ -232,9 +230,7 @@ void TDB_OERR(std::string_view title, int16 code, int16& result) {
     const bool german = in_german();
     std::string text;
     if (code == status::not_found) {
-        std::size_t n = title.size();
-        while (n > 0 && title[n - 1] == ' ') --n;
-        text = std::string(title.substr(0, n)) +
+        text = std::string(trim_right(title)) +
                (german ? ": Datei nicht gefunden (Pfad OK?)" : ": File not found. (Path OK?)");
         result = 1;
     } else {

@@ -291,9 +291,7 @@ void ARROWS3(int16 left_x, int16 right_x, int16 top_y, int16 width) {
 // ---------------------------------------------------------------------------- progress box
 void PROGRESS(int16 row, std::string_view title, int16 title_color, int16 bar_color,
               int16 bar_width, int32 current, int32 total, double& fraction) {
-    int title_length = static_cast<int>(title.size());
-    while (title_length > 0 && title[static_cast<std::size_t>(title_length) - 1] == ' ')
-        --title_length;
+    const int title_length = static_cast<int>(trim_right(title).size());
     int w = std::max<int>(bar_width, title_length);
     int16 left = static_cast<int16>((scr.text_columns - w) / 2);
     int16 right = static_cast<int16>(left + w - 1);

@@ -36,10 +36,7 @@ void SET_DRIVE(const Text<2>& drive) {
 }
 
 void SET_DIR(std::string_view dir, int16& status) {
-    std::string_view text = dir.substr(0, 128);
-    std::size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    status = plat::dos::change_dir(text.substr(0, n));
+    status = plat::dos::change_dir(trim_right(dir.substr(0, 128)));
 }
 
 int16 FLOPPY_OK(int16 drive) {

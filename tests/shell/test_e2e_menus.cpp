@@ -128,3 +128,14 @@ TEST_F(MenusRun, AnIgnoredArgumentIsNamedOnStandardError) {
     for (const char* s : {"  ?  ", "  FA  ", "  -FL  ", "  LA  "})
         EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
 }
+
+TEST_F(MenusRun, AClickOnTheCurrentTitleRightAfterStartUpOpensItsPulldown) {
+    // Not the first start: Path/Drive is the current title, its pull-down closed. A click on
+    // it opens it, whether press and release come together or apart.
+    ASSERT_EQ(run("wait 10\n").exit_code, 0); // the settings file of the first start
+    for (const char* click : {"click 1 20\n", "press 1 20\nwait 20\nrelease 1 20\n"}) {
+        e2e::Run r = run(std::string("wait 10\n") + click + "wait 10\ndump\n");
+        ASSERT_EQ(r.screens.size(), 1u) << click << r.err;
+        EXPECT_TRUE(e2e::shows(r.screens[0], "Exit GLYPHER")) << click;
+    }
+}

@@ -232,7 +232,7 @@ TEST_F(IconListText, ADumpReadsBackAsTheSameSortedList) {
     set_list(icons);
     ASSERT_TRUE(returns([] { DUMP_ICL(); }));
 
-    // Unattended: no question. The selection stays; the count of kind 2 records is not reset.
+    // Unattended: no question. The selection stays; the count of icon list records is not reset.
     TearDown();
     start();
     set_list({icon("OLD1", 1), icon("OLD2", 2), icon("OLD3", 3), icon("OLD4", 4), icon("OLD5", 5),

@@ -1,5 +1,4 @@
-// The message boxes: the OK box, the Yes/No box and the choice box (with its grid box), on the headless
-// screen.
+// The OK box, the Yes/No box and the choice box (with its grid box), on the headless screen.
 #include "ui/boxes.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
-// The event layer: the key code table, the key translation of KEY_READ as a table, GET_EVENT, the mouse
-// counters of MOUSE_POLL, PIX2COL / PIX2ROW, MOUSE_INIT and the show/hide discipline.
+// Events: the key code table, the key translation of KEY_READ as a table, GET_EVENT, the
+// mouse counters of MOUSE_POLL, PIX2COL / PIX2ROW, MOUSE_INIT and the show/hide discipline.
 #include <string>
 #include <vector>
 

@@ -1,4 +1,4 @@
-// the drawing helpers, the number and date texts as tables: FMT_I4, FMT_I5, LEFTNUM5, LEFTNUM4, FMT_DT.
+// The number and date texts as tables: FMT_I4, FMT_I5, LEFTNUM5, LEFTNUM4, FMT_DT.
 #include <gtest/gtest.h>
 
 #include <string>

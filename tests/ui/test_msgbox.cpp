@@ -1,5 +1,5 @@
-// the message boxes in part: MSGBOX0 (the OK box that saves nothing) and ERR_ALLOC, played by scripts on
-// the virtual clock. A script's `expect` checks the screen while the box waits; at the end of a
+// MSGBOX0 (the OK box that saves nothing) and ERR_ALLOC, played by scripts on the virtual
+// clock. A script's `expect` checks the screen while the box waits; at the end of a
 // script the platform makes a quit request, so a box that does not close fails the test.
 //
 // In the screen text a cell crossed by a frame line reads as U+FFFD; the message box's frame

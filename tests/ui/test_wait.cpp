@@ -1,5 +1,5 @@
-// the drawing helpers, the pauses WAIT_FOR and WAIT_TIL on the virtual clock (one hundredth per reading):
-// their statuses, their lengths, Esc, and a pause across midnight; and BEEP.
+// The pauses WAIT_FOR and WAIT_TIL on the virtual clock (one hundredth per reading): their
+// statuses, their lengths, Esc, and a pause across midnight; and BEEP.
 #include "toolkit_env.h"
 
 namespace {
