@@ -48,7 +48,7 @@ const char* const language_name[] = {"", "English", "German"};
 // Help pages that the program shows.
 constexpr int used_pages[] = {1, 2, 3, 4, 5, 6};
 // Text records that the program fetches, as ranges.
-constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {140, 156}};
+constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {140, 157}};
 
 // The longest text (trimmed length, in code page 437 bytes) each caller can show: the number of
 // characters it takes, or the room it has on the screen.
@@ -106,6 +106,7 @@ constexpr Limit limits[] = {
     {154, 154, 76, "the token database messages show 76 characters a line"},
     {155, 155, 62, "the manual icon input puts a quoted icon ID of up to 14 characters before it"},
     {156, 156, 76, "the manual icon input shows 76 characters a line"},
+    {157, 157, 76, "the token database messages show 76 characters a line"},
 };
 
 // ------------------------------------------------------------------ reading the sources

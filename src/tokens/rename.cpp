@@ -200,8 +200,9 @@ void report(Outcome outcome, int16 code, std::string_view path, const IconId& ol
     const std::string backup = tdb_path_text(backup_path(path));
     switch (outcome) {
     case renamed:
+        // GEOS keeps the database open and writes its copy back when it ends.
         tdb_message({tdb_text(150) + " " + id_text(old_id) + " -> " + id_text(new_id), file,
-                     tdb_text(151), backup},
+                     tdb_text(151), backup, tdb_text(157)},
                     1);
         break;
     case new_id_taken:

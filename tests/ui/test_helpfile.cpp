@@ -79,7 +79,7 @@ const std::vector<int>& used_texts() {
         for (int i = 11; i <= 39; ++i) n.push_back(i);
         for (int i = 41; i <= 99; ++i) n.push_back(i);
         for (int i = 101; i <= 124; ++i) n.push_back(i);
-        for (int i = 140; i <= 156; ++i) n.push_back(i);
+        for (int i = 140; i <= 157; ++i) n.push_back(i);
         return n;
     }();
     return v;
@@ -116,8 +116,8 @@ std::string checksum_of(const std::string& file) {
 
 TEST_F(GeneratedFile, IsASequenceOf384ByteRecordsHoldingEveryUsedNumber) {
     EXPECT_EQ(hlp().size() % R, 0u);
-    // Text 156 is the last one used: record 167.
-    EXPECT_GE(record_count(), 156 + 11);
+    // Text 157 is the last one used: record 168.
+    EXPECT_GE(record_count(), 157 + 11);
 }
 
 TEST_F(GeneratedFile, Record1CarriesTheChecksumOfHlpcheck) {
