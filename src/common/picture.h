@@ -12,15 +12,15 @@
 
 struct Picture {
     int width = 0, height = 0;
-    bool color = false;              // false: a monochrome picture
-    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+    bool color = false;             // false: a monochrome picture
+    std::vector<std::uint8_t> rgba; // width * height * 4 bytes
 };
 
 // The pictures of the current icon list: the chosen picture of each icon ID that has one. The
 // token commands fill it when they read an icon list; the windows look pictures up.
 struct PictureStore {
-    std::unordered_map<std::uint64_t, Picture> by_id;  // key: the six ID bytes
-    bool loaded = false;  // holds what the current token databases gave (maybe nothing)
+    std::unordered_map<std::uint64_t, Picture> by_id; // key: the six ID bytes
+    bool loaded = false; // holds what the current token databases gave (maybe nothing)
 };
 extern PictureStore icon_pictures;
 

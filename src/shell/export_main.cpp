@@ -14,7 +14,7 @@
 #include "settings/settings.h"
 #include "tokens/export.h"
 #include "tokens/geospath.h"
-#include "tokens/pictures.h"
+#include "tokens/tdbscan.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ bool read_host_file(const std::string& path, ExportSource& source) {
 }
 
 bool read_dos_file(std::string_view path, ExportSource& source) {
-    const int16 status = read_whole_file(path, source.bytes);
+    const int16 status = tdb_load_file(path, source.bytes);
     source.name = std::string(path);
     if (status == 0) return true;
-    std::fprintf(stderr, "glypher: cannot read the token database %s (%s %d)\n", source.name.c_str(),
-                 status == status::not_found ? "not found, file-layer code" : "file-layer code",
-                 status);
+    std::fprintf(
+        stderr, "glypher: cannot read the token database %s (%s %d)\n", source.name.c_str(),
+        status == status::not_found ? "not found, file-layer code" : "file-layer code", status);
     return false;
 }
 

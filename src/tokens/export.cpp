@@ -119,7 +119,8 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
     for (std::size_t k = 0; k < sources.size(); ++k) {
         const TdbStructError e = read_tdb_structure(sources[k].bytes, structures[k]);
         if (e != TdbStructError::none) {
-            std::fprintf(progress, "glypher: %s is not a token database this program can read (%.*s)\n",
+            std::fprintf(progress,
+                         "glypher: %s is not a token database this program can read (%.*s)\n",
                          sources[k].name.c_str(), static_cast<int>(tdb_struct_error_name(e).size()),
                          tdb_struct_error_name(e).data());
             return 1;

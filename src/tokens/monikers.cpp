@@ -4,10 +4,22 @@
 #include <algorithm>
 
 const std::array<std::array<std::uint8_t, 3>, 16> geos_colors = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 namespace {
@@ -89,8 +101,9 @@ MonikerResult decode_bitmap(Bytes bitmap, Picture& out) {
     if (format == eight_bit && !has_palette) return MonikerResult::format;
 
     const std::size_t mask_bytes = (type & mask_bit) ? (width + 7) / 8 : 0;
-    const std::size_t pixel_bytes =
-        format == mono ? (width + 7) / 8 : format == four_bit ? (width + 1) / 2 : width;
+    const std::size_t pixel_bytes = format == mono       ? (width + 7) / 8
+                                    : format == four_bit ? (width + 1) / 2
+                                                         : width;
     const std::size_t row_bytes = mask_bytes + pixel_bytes;
     const std::size_t wanted = row_bytes * static_cast<std::size_t>(stored_rows);
     const Bytes stream = bitmap.subspan(rows_at);

@@ -28,10 +28,10 @@ extern const std::array<std::array<std::uint8_t, 3>, 16> geos_colors;
 // Why a moniker gave no picture (for tests and the export's counts).
 enum class MonikerResult {
     picture,
-    text,       // a text moniker (type byte 1)
-    drawing,    // a drawing code other than a plain bitmap
-    truncated,  // a length runs past the item, or the rows past the bitmap
-    format,     // a bitmap format, compaction or layout this reader does not read
+    text,      // a text moniker (type byte 1)
+    drawing,   // a drawing code other than a plain bitmap
+    truncated, // a length runs past the item, or the rows past the bitmap
+    format,    // a bitmap format, compaction or layout this reader does not read
 };
 
 // Decodes one moniker item.

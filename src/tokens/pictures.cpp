@@ -2,11 +2,9 @@
 #include "tokens/pictures.h"
 
 #include "common/records.h"
-#include "platform/files.h"
 #include "tokens/geospath.h"
 #include "tokens/monikers.h"
-
-namespace files = plat::files;
+#include "tokens/tdbscan.h"
 
 std::vector<Picture> entry_pictures(std::span<const std::uint8_t> file, const TdbStructure& s,
                                     const TdbLiveEntry& entry) {
@@ -35,38 +33,18 @@ int keep_file_pictures(std::span<const std::uint8_t> file) {
     return with_picture;
 }
 
-int16 read_whole_file(std::string_view dos_path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    std::uint32_t size = 0;
-    int16 status = files::file_size(dos_path, size);
-    if (status != 0) return status;
-    constexpr int32 chunk = 65536;
-    files::File f;
-    status = files::open_existing(f, dos_path, chunk, files::read_only);
-    if (status != 0) return status;
-    std::vector<std::uint8_t> all(static_cast<std::size_t>(size) + chunk);
-    for (std::uint32_t at = 0; at < size && status <= 0; at += chunk)
-        status = files::read_record(f, static_cast<int32>(at / chunk + 1), all.data() + at);
-    files::close(f);
-    // The last record is a partial one, whose read reports the end of the file.
-    if (status > 0) return status;
-    all.resize(size);
-    bytes = std::move(all);
-    return 0;
-}
-
 void LOADPICT() {
     clear_pictures();
     Text<141> path;
     std::vector<std::uint8_t> bytes;
     LOCALTDB(strs.geoworks_path, path);
-    if (read_whole_file(path.trim(), bytes) == 0) keep_file_pictures(bytes);
+    if (tdb_load_file(path.trim(), bytes) == 0) keep_file_pictures(bytes);
     if (opt.use_shared_tdb) {
         int16 status = 0;
         Text<141> shared;
         shared.blank();
         GET_STDB(strs.geoworks_path, shared, status);
-        if (status == 0 && read_whole_file(shared.trim(), bytes) == 0) keep_file_pictures(bytes);
+        if (status == 0 && tdb_load_file(shared.trim(), bytes) == 0) keep_file_pictures(bytes);
     }
     icon_pictures.loaded = true;
 }

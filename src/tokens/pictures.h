@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "common/picture.h"
@@ -20,9 +19,6 @@ std::vector<Picture> entry_pictures(std::span<const std::uint8_t> file, const Td
 // picture already keeps it). The number of live entries with a picture; -1 when the file's
 // structure does not read.
 int keep_file_pictures(std::span<const std::uint8_t> file);
-
-// The whole file at the DOS path. Status 0 or a file-layer code.
-int16 read_whole_file(std::string_view dos_path, std::vector<std::uint8_t>& bytes);
 
 // The pictures of the current icon list, from the local token database of the GeoWorks path
 // and, with use_shared_tdb, the shared one (the local file first, as GEOS looks tokens up).

@@ -21,7 +21,8 @@ Palette current_palette() {
     for (int k = 1; k <= 16; ++k) {
         const int index = color_role(k);
         if (index < 0 || index > 15) continue;
-        for (int c = 0; c < 3; ++c) p.rgb[index][c] = std::clamp<int>(scr.color_table[k][c], 0, 63) * 255 / 63;
+        for (int c = 0; c < 3; ++c)
+            p.rgb[index][c] = std::clamp<int>(scr.color_table[k][c], 0, 63) * 255 / 63;
         p.known[index] = true;
     }
     return p;
@@ -58,7 +59,8 @@ void DRW_PICT(int16 x, int16 y, int16 width, int16 height, const Picture* pictur
               PictureFrame frame) {
     if (width < 1 || height < 1) return;
     // The rectangle is built in memory and put on the screen in one piece.
-    std::vector<uint8> image(static_cast<std::size_t>(plat::image_size(0, 0, width - 1, height - 1)));
+    std::vector<uint8> image(
+        static_cast<std::size_t>(plat::image_size(0, 0, width - 1, height - 1)));
     image[0] = static_cast<uint8>(width & 0xFF);
     image[1] = static_cast<uint8>(width >> 8);
     image[2] = static_cast<uint8>(height & 0xFF);

@@ -23,14 +23,13 @@ using e2e::shows;
 
 // Screen colours of the default palette: the darkest entry (where black pictures go), yellow,
 // white, and the background.
-constexpr std::uint32_t dark = 0x353535, yellow = 0xFFFF55, white = 0xFFFFFF,
-                        background = 0xB2BAA6;
+constexpr std::uint32_t dark = 0x353535, yellow = 0xFFFF55, white = 0xFFFFFF, background = 0xB2BAA6;
 
 // Hand-decoded first two rows of the colour pictures: '.' shows the background, '0' black,
 // 'e' yellow, 'f' white.
-const std::string fldr_rows[2] = {
-    std::string(6, '.') + std::string(13, '0') + std::string(29, '.'),
-    std::string(5, '.') + "0" + std::string(13, 'e') + "0" + std::string(28, '.')};
+const std::string fldr_rows[2] = {std::string(6, '.') + std::string(13, '0') + std::string(29, '.'),
+                                  std::string(5, '.') + "0" + std::string(13, 'e') + "0" +
+                                      std::string(28, '.')};
 const std::string file_rows[2] = {
     std::string(15, '.') + std::string(18, '0') + std::string(15, '.'),
     std::string(15, '.') + "0" + std::string(16, 'f') + "0" + std::string(15, '.')};
@@ -310,7 +309,8 @@ TEST(EndToEndPictures, AListFromTheTextFileTakesItsPicturesFromTheDatabaseIn640x
     // the pictures when it is there. Without it the screen is the one of a list without
     // pictures; in 640 x 200 there is no room, and the screens are the same either way.
     SKIP_WITHOUT_REAL_TDB();
-    const std::string script = "wait 100\nclick 1 44\nkey Enter\nwait 50\ntype FLDR\nwait 5\nshot list\n";
+    const std::string script =
+        "wait 100\nclick 1 44\nkey Enter\nwait 50\ntype FLDR\nwait 5\nshot list\n";
     auto run = [&](bool database, const std::string& video) {
         e2e::Sandbox box;
         box.write(box.drive / "ICONLIST.TXT", icon_list_file("FILE,0     FLDR,0     DESK,0"));

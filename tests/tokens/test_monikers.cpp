@@ -14,9 +14,9 @@ using Bytes = std::vector<std::uint8_t>;
 // The sixteen standard colours, for the expected pixels: '0'..'9', 'a'..'f' name them ('0'
 // black, 'f' white); '.' is a pixel that shows the background.
 const std::uint8_t standard[16][3] = {
-    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
 
 void put16(Bytes& b, int v) {
     b.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -43,11 +43,11 @@ Bytes complex_bitmap(int w, int h, int compaction, int type, const Bytes& palett
     b.push_back(static_cast<std::uint8_t>(compaction));
     b.push_back(static_cast<std::uint8_t>(type));
     const int count = static_cast<int>(palette_rgb.size() / 3);
-    put16(b, 0);                   // first row
-    put16(b, h);                   // rows
-    put16(b, 0);                   // device info
-    put16(b, 20 + 2 + 3 * count);  // rows at
-    put16(b, 20);                  // palette at
+    put16(b, 0);                  // first row
+    put16(b, h);                  // rows
+    put16(b, 0);                  // device info
+    put16(b, 20 + 2 + 3 * count); // rows at
+    put16(b, 20);                 // palette at
     put16(b, 72);
     put16(b, 72);
     put16(b, count);
@@ -102,38 +102,74 @@ struct Case {
 
 TEST(Monikers, DecodesEachFormatAndRefusesWhatDoesNotRead) {
     const Case cases[] = {
-        {"monochrome, 1 is black", moniker(simple(8, 2, 0, 0x00, {0xF0, 0x81})),
-         MonikerResult::picture, false, {"0000ffff", "0ffffff0"}},
+        {"monochrome, 1 is black",
+         moniker(simple(8, 2, 0, 0x00, {0xF0, 0x81})),
+         MonikerResult::picture,
+         false,
+         {"0000ffff", "0ffffff0"}},
         {"monochrome 10 wide with mask: two bytes a row each",
-         moniker(simple(10, 1, 0, 0x10, {0xFF, 0x40, 0xAA, 0x80})), MonikerResult::picture, false,
+         moniker(simple(10, 1, 0, 0x10, {0xFF, 0x40, 0xAA, 0x80})),
+         MonikerResult::picture,
+         false,
          {"0f0f0f0f.f"}},
-        {"4-bit, high nibble first, odd width", moniker(simple(3, 1, 0, 0x01, {0x1F, 0x40})),
-         MonikerResult::picture, true, {"1f4"}},
+        {"4-bit, high nibble first, odd width",
+         moniker(simple(3, 1, 0, 0x01, {0x1F, 0x40})),
+         MonikerResult::picture,
+         true,
+         {"1f4"}},
         {"4-bit with mask, PackBits: a literal, then a run",
          // row 1: mask 0xC0, pixels 0x9E; row 2: mask 0xC0, pixels 0x22 0x22 (run of 3 x 0x22
          // after the mask byte, one byte past the row)
          moniker(simple(4, 2, 1, 0x11, {0x03, 0xC0, 0x9E, 0x00, 0xC0, 0xFE, 0x22})),
-         MonikerResult::picture, true, {"9e..", "22.."}},
+         MonikerResult::picture,
+         true,
+         {"9e..", "22.."}},
         {"8-bit complex with palette and mask, PackBits",
          moniker(complex_bitmap(3, 2, 1, 0x5A, {0, 0, 170, 255, 255, 85, 170, 85, 0},
                                 {0x07, 0xE0, 0x00, 0x01, 0x02, 0xA0, 0x02, 0x01, 0x00})),
-         MonikerResult::picture, true, {"1e6", "6.1"}},
-        {"uncompressed rows cut short", moniker(simple(8, 3, 0, 0x00, {0xFF, 0x00})),
-         MonikerResult::truncated, false, {}},
-        {"PackBits stream ends inside a literal", moniker(simple(16, 1, 1, 0x00, {0x05, 0xFF})),
-         MonikerResult::truncated, false, {}},
-        {"bitmap size past the item", moniker(simple(8, 1, 0, 0x00, {0xFF}), 0x51, 4),
-         MonikerResult::truncated, false, {}},
-        {"complex header cut off", moniker(simple(8, 1, 0, 0x5A, {0x00, 0x00})),
-         MonikerResult::truncated, false, {}},
-        {"text moniker", Bytes{0x01, 0x05, 0x00, 0x01, 0x00, 'A', 'r', 'i', 'a', 'l'},
-         MonikerResult::text, false, {}},
-        {"another drawing code", moniker(simple(8, 1, 0, 0x00, {0xFF}), 0x61),
-         MonikerResult::drawing, false, {}},
-        {"kept elsewhere (huge)", moniker(simple(8, 1, 0, 0x20, {0xFF})), MonikerResult::format,
-         false, {}},
-        {"8-bit without a palette", moniker(simple(2, 1, 0, 0x02, {0x01, 0x02})),
-         MonikerResult::format, false, {}},
+         MonikerResult::picture,
+         true,
+         {"1e6", "6.1"}},
+        {"uncompressed rows cut short",
+         moniker(simple(8, 3, 0, 0x00, {0xFF, 0x00})),
+         MonikerResult::truncated,
+         false,
+         {}},
+        {"PackBits stream ends inside a literal",
+         moniker(simple(16, 1, 1, 0x00, {0x05, 0xFF})),
+         MonikerResult::truncated,
+         false,
+         {}},
+        {"bitmap size past the item",
+         moniker(simple(8, 1, 0, 0x00, {0xFF}), 0x51, 4),
+         MonikerResult::truncated,
+         false,
+         {}},
+        {"complex header cut off",
+         moniker(simple(8, 1, 0, 0x5A, {0x00, 0x00})),
+         MonikerResult::truncated,
+         false,
+         {}},
+        {"text moniker",
+         Bytes{0x01, 0x05, 0x00, 0x01, 0x00, 'A', 'r', 'i', 'a', 'l'},
+         MonikerResult::text,
+         false,
+         {}},
+        {"another drawing code",
+         moniker(simple(8, 1, 0, 0x00, {0xFF}), 0x61),
+         MonikerResult::drawing,
+         false,
+         {}},
+        {"kept elsewhere (huge)",
+         moniker(simple(8, 1, 0, 0x20, {0xFF})),
+         MonikerResult::format,
+         false,
+         {}},
+        {"8-bit without a palette",
+         moniker(simple(2, 1, 0, 0x02, {0x01, 0x02})),
+         MonikerResult::format,
+         false,
+         {}},
         {"24-bit", moniker(simple(1, 1, 0, 0x03, {1, 2, 3})), MonikerResult::format, false, {}},
         {"zero width", moniker(simple(0, 1, 0, 0x00, {})), MonikerResult::format, false, {}},
     };
@@ -147,8 +183,9 @@ TEST(Monikers, DecodesEachFormatAndRefusesWhatDoesNotRead) {
         // Every shorter piece of a good item is refused, never read past.
         for (std::size_t n = 0; n < c.item.size(); ++n) {
             Picture q;
-            EXPECT_NE(decode_moniker(Bytes(c.item.begin(), c.item.begin() + static_cast<long>(n)), q),
-                      MonikerResult::picture)
+            EXPECT_NE(
+                decode_moniker(Bytes(c.item.begin(), c.item.begin() + static_cast<long>(n)), q),
+                MonikerResult::picture)
                 << n;
         }
     }
