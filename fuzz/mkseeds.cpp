@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     test_support::TokenDb across({{"FLDR", 0, 0x68, 0x20, 0}, {"ACRS", 7, 0x38, 0x24, 0}});
     across.vm.place(across.vm.item_block(across.group), 500);
     seed("tdbstruct", "across-records", across.build());
+    std::uint32_t entry_at = 0;
+    seed("tdbstruct", "index-over-its-handle", test_support::index_over_its_handle(entry_at));
     // Hand-made pictures, so the moniker target has seeds also where the real databases are not:
     // a monochrome moniker of 8 x 2, a 4-bit masked bitmap in PackBits, a moniker list.
     seed("monikers", "mono-moniker",

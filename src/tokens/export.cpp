@@ -10,6 +10,7 @@
 #include <span>
 #include <unistd.h>
 
+#include "common/cp437.h"
 #include "platform/png_file.h"
 #include "tokens/pictures.h"
 #include "tokens/tdbstruct.h"
@@ -35,33 +36,21 @@ std::string token_name(const IconId& id) {
     return s;
 }
 
-// The ID as the icon list shows it: the four characters and the manufacturer.
+// The ID as the icon list shows it: the four characters (code page 437) and the manufacturer.
 std::string shown_id(const IconId& id) {
-    std::string s;
-    for (char c : id.token) s += c == '\0' ? ' ' : c;
-    return s + "," + std::to_string(id.manufacturer);
+    return std::string(id.token, 4) + "," + std::to_string(id.manufacturer);
 }
 
-std::string html_escaped(const std::string& s) {
+// Code page 437 text as the screen shows it, in UTF-8 with the characters HTML reserves escaped.
+std::string html_escaped(const std::string& bytes) {
     std::string out;
-    for (unsigned char c : s) {
+    for (char c : cp437::to_utf8(bytes)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default:
-            // Code page 437 above 127 as the character it shows would need a table; a number
-            // reference of the byte keeps the page valid and the ID readable.
-            if (c < 0x20 || c >= 0x7F) {
-                out += "&#x" + [&] {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "%X", c < 0x20 ? 0x2400 + c : c);
-                    return std::string(hex);
-                }() + ";";
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: out += c;
         }
     }
     return out;

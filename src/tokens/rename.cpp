@@ -62,6 +62,25 @@ int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes)
     return files::commit_replace(f);
 }
 
+// The renamed file reads as the file did, with entry k's ID now new_id and nothing else changed.
+bool reads_as_renamed(std::span<const std::uint8_t> renamed_bytes, const TdbStructure& before,
+                      std::size_t k, const IconId& new_id) {
+    TdbStructure after;
+    if (read_tdb_structure(renamed_bytes, after) != TdbStructError::none) return false;
+    if (after.index_offset != before.index_offset || after.index_size != before.index_size ||
+        after.entries.size() != before.entries.size())
+        return false;
+    for (std::size_t i = 0; i < before.entries.size(); ++i) {
+        const TdbLiveEntry& a = after.entries[i];
+        const TdbLiveEntry& b = before.entries[i];
+        if (!same_icon(a.id, i == k ? new_id : b.id) || a.file_offset != b.file_offset ||
+            a.moniker_group != b.moniker_group || a.moniker_item != b.moniker_item ||
+            a.flags != b.flags)
+            return false;
+    }
+    return true;
+}
+
 // The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far
 // get their old values back.
 int16 write_id(std::string_view path, std::uint32_t offset, const std::uint8_t old_bytes[id_bytes],
@@ -100,15 +119,22 @@ Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> byte
     const TdbLiveEntry* entry = tdb_find_live(s, old_id);
     if (!entry) return not_live;
     if (tdb_find_live(s, new_id)) return new_id_taken;
+
+    std::uint8_t old_bytes[id_bytes], new_bytes[id_bytes];
+    std::memcpy(old_bytes, bytes.data() + entry->file_offset, id_bytes);
+    id_to_bytes(new_id, new_bytes);
+    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end());
+    std::memcpy(expected.data() + entry->file_offset, new_bytes, id_bytes);
+    // In a damaged file the index can lie over the references that lead to it: the new bytes
+    // would change how the file reads, so its structure counts as not reading.
+    if (!reads_as_renamed(expected, s, static_cast<std::size_t>(entry - s.entries.data()), new_id))
+        return unreadable;
     if (shown_read_only(path)) return read_only;
 
     // The state before this rename, complete on the disk before the original is touched.
     code = write_backup(backup_path(path), bytes);
     if (code != 0) return backup_failed;
 
-    std::uint8_t old_bytes[id_bytes], new_bytes[id_bytes];
-    std::memcpy(old_bytes, bytes.data() + entry->file_offset, id_bytes);
-    id_to_bytes(new_id, new_bytes);
     code = write_id(path, entry->file_offset, old_bytes, new_bytes);
     std::vector<std::uint8_t> now;
     if (code != 0) {
@@ -120,8 +146,6 @@ Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> byte
     }
 
     // The file must now read as before, with the new ID bytes and nothing else changed.
-    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end());
-    std::memcpy(expected.data() + entry->file_offset, new_bytes, id_bytes);
     const int16 read = tdb_load_file(path, now);
     if (read != 0 || now != expected) {
         code = read;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_lines.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/files_internal.h"
@@ -161,6 +162,47 @@ TEST(Files, TextLines) {
     EXPECT_EQ(short_line.view(), "    ");
     EXPECT_EQ(files::write_line(f, "x"), status::not_writable);
     files::close(f);
+}
+
+// The readers that take bytes split lines as the file services split a file's: the same lines
+// for every way a line can end or be cut, and read_bytes gives the file's bytes up to a limit.
+TEST(Files, LinesInMemorySplitAsTheLinesOfAFile) {
+    const std::string long_line(text_line_limit + 5, 'x');
+    std::string cut_at_cr(text_line_limit - 1, 'y');
+    cut_at_cr += "\r\r\nz";
+    const std::string cases[] = {"",
+                                 "a",
+                                 "a\n",
+                                 "a\r\n",
+                                 "\r\n\r\n",
+                                 "a\rb\nc\r",
+                                 "\n\n\n",
+                                 std::string("nul\0inside\r\n", 13),
+                                 long_line + "\r\nnext",
+                                 cut_at_cr};
+    TempDir t;
+    map_drives(t.path);
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        write_file(t / "LINES.TXT", text);
+        files::File f;
+        ASSERT_EQ(files::open_existing(f, "C:\\LINES.TXT", 0, files::read_only), 0);
+        std::vector<uint8> bytes;
+        ASSERT_EQ(files::read_bytes(f, 1u << 20, bytes), 0);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+        std::size_t at = 0;
+        std::string from_file, from_bytes;
+        for (;;) {
+            const bool in_file = files::read_line(f, from_file) == 0;
+            const bool in_bytes = next_text_line(bytes, at, from_bytes);
+            ASSERT_EQ(in_file, in_bytes);
+            if (!in_file) break;
+            EXPECT_EQ(from_bytes, from_file);
+        }
+        ASSERT_EQ(files::read_bytes(f, 3, bytes), 0);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text.substr(0, 3));
+        files::close(f);
+    }
 }
 
 TEST(Files, ErrnoTable) {

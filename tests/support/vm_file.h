@@ -208,4 +208,22 @@ struct TokenDb {
     }
 };
 
+// A damaged database whose index lies over its own chunk handle: the index is the eighth item of
+// its group, and its chunk points at offset 6 of the item block, so that the six ID bytes of its
+// one entry cover the handle that leads to the index. The structure reads; writing any other ID
+// into that entry breaks the reference. index_entry: the file offset of that entry.
+inline Bytes index_over_its_handle(std::uint32_t& index_entry) {
+    VmFile vm;
+    const std::uint16_t group = vm.add_group();
+    for (int k = 0; k < 7; ++k) vm.add_item(group, Bytes{1, 2});
+    const std::uint16_t index = vm.add_item(group, Bytes(48, 0));
+    vm.set_map(group, index);
+    Bytes f = vm.build();
+    const std::uint32_t items = vm.block_offset(vm.item_block(group));
+    put16(f, items + 16 + 2 * 7, 6); // the chunk handle of the eighth item
+    put16(f, items + 4, 48 + 2);     // the size word before the chunk
+    index_entry = items + 6 + 24;
+    return f;
+}
+
 } // namespace test_support

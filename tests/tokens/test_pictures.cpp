@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include <fstream>
+#include <iterator>
+
 #include "support/real_tdb.h"
+#include "support/temp_drive.h"
 #include "support/vm_file.h"
 #include "tokens/export.h"
 #include "tokens/pictures.h"
@@ -122,4 +126,33 @@ TEST(ExportNames, TokenManufacturerSizeKindAndRepeat) {
         {id("\0\0\0\x94", 7), mono, 0, "_00_00_00_94_7_48x30_mono.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(picture_file_name(c.icon, c.picture, c.repeat), c.name);
+}
+
+TEST(ExportPage, IdsAsTheScreenShowsThemAndIconsWithoutPictures) {
+    // "Ä<&" and a NUL (code page 437 8Eh, HTML's reserved characters) with a monochrome 8 x 1
+    // picture; "NONE" without a moniker list.
+    TokenDb db({{std::string("\x8E<&\0", 4), 1}, {"NONE", 2, 0, 0}});
+    Bytes mono = {0x00, 8, 0, 1, 0, 0x4D};
+    const Bytes bitmap = {8, 0, 1, 0, 0, 0x00, 0xA5};
+    put16(mono, 6, static_cast<unsigned>(bitmap.size()));
+    mono.insert(mono.end(), bitmap.begin(), bitmap.end());
+    const auto item = db.vm.add_item(db.group, mono);
+    Bytes list;
+    put16(list, 0, 0);
+    put16(list, 2, db.group);
+    put16(list, 4, item);
+    const auto list_item = db.vm.add_item(db.group, list);
+    put16(db.vm.item(db.group, db.index), 24 + 6, db.group);
+    put16(db.vm.item(db.group, db.index), 24 + 8, list_item);
+    TempDir dir;
+    std::vector<ExportSource> sources{{"built", db.build()}};
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    ASSERT_EQ(export_icons(sources, dir.path + "/out", quiet, quiet), 0);
+    std::fclose(quiet);
+    std::ifstream in(dir.path + "/out/index.html");
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(page.find("<td class=\"id\">\xC3\x84&lt;&amp; ,1</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("src=\"_8E_3C_26_00_1_8x1_mono.png\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<td class=\"id\">NONE,2</td><td>(no picture)</td>"), std::string::npos);
+    EXPECT_TRUE(std::ifstream(dir.path + "/out/_8E_3C_26_00_1_8x1_mono.png").good());
 }

@@ -321,6 +321,25 @@ TEST_F(Rename, TheGermanPromptAndMessage) {
     EXPECT_TRUE(script_ok());
 }
 
+TEST_F(Rename, AnIndexOverTheReferencesThatLeadToItIsNotWritten) {
+    // The new ID would overwrite the chunk handle of the index itself: the file would no longer
+    // read. Refused as a structure that does not read; the file and its backup untouched.
+    start("", {null_icon}, 0);
+    std::uint32_t at = 0;
+    const Bytes damaged = index_over_its_handle(at);
+    TdbStructure s;
+    ASSERT_EQ(read_tdb_structure(damaged, s), TdbStructError::none);
+    ASSERT_EQ(s.entries.size(), 1u);
+    ASSERT_EQ(s.entries[0].file_offset, at);
+    write_file(local, as_text(damaged));
+    int16 code = 0;
+    EXPECT_EQ(tdb_rename::rename_in_file("C:\\GEO\\PRIVDATA\\TOKEN_DA.000", damaged,
+                                         s.entries[0].id, wxyz2, code),
+              tdb_rename::unreadable);
+    EXPECT_EQ(read_file(local), as_text(damaged));
+    EXPECT_FALSE(std::filesystem::exists(t / "GEO/PRIVDATA/TOKEN_DA.BAK"));
+}
+
 // ---------------------------------------------------------------------------- real databases
 TEST_F(Rename, EveryLiveIdOfTheRealDatabasesRenamesAndRenamesBack) {
     // Each live ID to an unused one and back: after the first step the file differs from the
