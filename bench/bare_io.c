@@ -5,6 +5,7 @@
  *   bare_io list DIR         every file of the folder: open, read its first 66 bytes, close
  *   bare_io sort FILE N      N records of 189 bytes read, sorted by the 32 bytes at 150, written
  *   bare_io change DIR       every file of the folder: open, read 256 bytes, write them back
+ *   bare_io dirs DIR         every entry of the folder as a 13-byte record, folders first
  */
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,11 +67,45 @@ static int sort(const char* path, long n) {
     return 0;
 }
 
+/* The entries of the folder: name and folder flag, the folders moved before the files. */
+static int dirs(const char* dir) {
+    DIR* d = opendir(dir);
+    if (!d) return 1;
+    size_t n = 0, room = 1024;
+    char* records = malloc(room * 13);
+    for (struct dirent* e; records && (e = readdir(d)) != NULL; ++n) {
+        if (n == room) {
+            char* more = realloc(records, (room *= 2) * 13);
+            if (!more) break;
+            records = more;
+        }
+        memset(records + n * 13, ' ', 12);
+        size_t length = strlen(e->d_name);
+        memcpy(records + n * 13, e->d_name, length < 12 ? length : 12);
+        records[n * 13 + 12] = e->d_type == DT_DIR;
+    }
+    closedir(d);
+    if (!records) return 1;
+    size_t folders = 0;
+    char swap[13];
+    for (size_t i = 0; i < n; ++i)
+        if (records[i * 13 + 12]) {
+            memcpy(swap, records + folders * 13, 13);
+            memmove(records + folders * 13, records + i * 13, 13);
+            memcpy(records + i * 13, swap, 13);
+            ++folders;
+        }
+    int odd = n > 0 && records[0] == 0;
+    free(records);
+    return odd; /* keeps the work */
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "tdb") == 0) return tdb(argv[2]);
     if (argc == 3 && strcmp(argv[1], "list") == 0) return each_file(argv[2], 66, 0);
     if (argc == 3 && strcmp(argv[1], "change") == 0) return each_file(argv[2], 256, 1);
     if (argc == 4 && strcmp(argv[1], "sort") == 0) return sort(argv[2], atol(argv[3]));
-    fprintf(stderr, "usage: bare_io tdb FILE | list DIR | sort FILE N | change DIR\n");
+    if (argc == 3 && strcmp(argv[1], "dirs") == 0) return dirs(argv[2]);
+    fprintf(stderr, "usage: bare_io tdb FILE | list DIR | sort FILE N | change DIR | dirs DIR\n");
     return 2;
 }

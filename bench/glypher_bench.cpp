@@ -40,6 +40,7 @@ struct Config {
     int list_files = 1500;   // GEOS files of the listing
     int sort_files = 30000;  // GEOS files of the sorted listing
     int change_files = 1000; // files whose icon is changed
+    int dir_files = 40000;   // entries of the folder Change Path lists
     std::string only;        // one command only
     bool window = true, headless = true;
 };
@@ -242,7 +243,7 @@ bool has_display() {
 int usage() {
     std::cerr << "usage: glypher_bench --program GLYPHER --bare BARE_IO [--runs N] [--only NAME]\n"
                  "         [--tdb-kb N] [--tdb-icons N] [--list-files N] [--sort-files N]\n"
-                 "         [--change-files N] [--no-window] [--no-headless]\n";
+                 "         [--change-files N] [--dir-files N] [--no-window] [--no-headless]\n";
     return 2;
 }
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
         else if (a == "--list-files") ok = number(cfg.list_files);
         else if (a == "--sort-files") ok = number(cfg.sort_files);
         else if (a == "--change-files") ok = number(cfg.change_files);
+        else if (a == "--dir-files") ok = number(cfg.dir_files);
         else if (a == "--no-window") cfg.window = false;
         else if (a == "--no-headless") cfg.headless = false;
         else ok = false;
@@ -298,6 +300,14 @@ int main(int argc, char** argv) {
     const std::string list = "LIST", sort = "SORT", change = "CHANGE";
     geos_folder(box.drive / list, cfg.list_files);
     geos_folder(box.drive / sort, cfg.sort_files);
+    const std::string dirs = "DIRS";
+    fs::remove_all(box.drive / dirs);
+    fs::create_directories(box.drive / dirs);
+    for (int k = 0; k < cfg.dir_files; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DAT", k);
+        write_file(box.drive / dirs / name, "");
+    }
     const fs::path records = box.root / "records.bin";
     {
         std::string bytes;
@@ -337,6 +347,10 @@ int main(int argc, char** argv) {
          "key Enter\nidle\ndump\nkey Y\nidle\ndump\nquit\n",
          "NEWI", {"change", (box.drive / change).string()},
          [&] { geos_folder(box.drive / change, cfg.change_files); }},
+        // Path/Drive is the title at column 20, its first item "Change Path".
+        {"Change Path (" + std::to_string(cfg.dir_files) + " entries)", dirs, true,
+         "idle\nclick 1 20\nidle\ndump\nkey Enter\nidle\ndump\nquit\n", " found",
+         {"dirs", (box.drive / dirs).string()}, nullptr},
     };
 
     // The sort alone: the sorted listing less the unsorted one, run by run; the bare C program
