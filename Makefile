@@ -3,6 +3,7 @@
 #              fuzz target once over its corpus
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (all at once;
 #              FUZZ_TARGETS="header tdbscan" picks some, FUZZ_JOBS=n runs n processes each)
+# make bench - time the long commands in the window and headless against a bare C program
 # make install PREFIX=DIR - build and install into DIR (default /usr/local; ~/.local for one user)
 # SETUP=skip leaves the package check out (systems without apt-get).
 BUILD ?= build
@@ -15,9 +16,9 @@ PREFIX ?=
 SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
             console-setup-linux psf-unifont xvfb xauth x11-utils x11-apps man-db \
-            desktop-file-utils clang libclang-rt-dev
+            desktop-file-utils clang libclang-rt-dev time
 
-.PHONY: run test build build-sanitize fuzz-build fuzz setup install clean format
+.PHONY: run test bench build build-sanitize fuzz-build fuzz setup install clean format
 
 setup:
 ifneq ($(SETUP),skip)
@@ -63,6 +64,15 @@ test: build build-sanitize
 	else \
 	    echo "make test: clang++ is not installed: the fuzz targets were not run" >&2; \
 	fi
+
+# The long commands timed in the window (under Xvfb) and headless against a bare C program
+# (options for more runs or other sizes: BENCH_ARGS="--runs 9 --list-files 5000").
+BENCH_ARGS ?=
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target glypher_bench
+	xvfb-run -a -s '-screen 0 1280x1024x24' env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
+	    $(BUILD)/bench/glypher_bench --program $(BUILD)/bin/glypher \
+	    --bare $(BUILD)/bench/bare_io $(BENCH_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -113,3 +113,18 @@ if [ -f "$real_tdb" ]; then
 else
     echo "make-screens.sh: no real token database beside the project: no icon-list and file-info screens" >&2
 fi
+
+# The window as users run it: under Xvfb, on the real clock, Icons -> "Read Token Database" of
+# the real token database, the screen when the program is idle again (the window shows this
+# picture at scale 1; the date on the bar is the day the screen was made).
+if [ -f "$real_tdb" ] && command -v xvfb-run >/dev/null 2>&1; then
+    rm -rf "$work/home-window"
+    mkdir -p "$work/home-window"
+    cp "$work/en.ini" "$work/home-window/GLYPHER4.INI"
+    printf 'idle\nclick 1 44\nidle\nkey Enter\nidle\nshot window-read\nquit\n' >"$work/script.txt"
+    (cd "$c/GEOWORKS" && xvfb-run -a -s '-screen 0 1024x768x24' \
+        env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$program" --scale 1 --windowed \
+        --home "$work/home-window" --drive C="$c" --drive D="$d" --shots "$here" \
+        --script "$work/script.txt" -FL >/dev/null)
+    echo "docs/screens/window-read.png"
+fi

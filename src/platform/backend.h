@@ -40,6 +40,9 @@ class DisplayBackend {
   public:
     virtual ~DisplayBackend() = default;
     virtual bool open() = 0;
+    // After a failed open: there is no display to show a window on (rather than a display that
+    // refused the window).
+    virtual bool no_display() const { return false; }
     // Shows the picture.
     virtual void present(const Picture& picture) = 0;
     // Delivers pending input to the sinks, waiting up to timeout_ms for some.

@@ -31,6 +31,14 @@ std::uint64_t generation();
 // one colour as a blank, any other cell as U+FFFD.
 std::vector<std::string> screen_text();
 
+// The screen's text as the program drew it: one UTF-8 line of `columns` characters per text row.
+// Every character drawn in a graphics mode is kept with the pixel where its cell starts, also
+// when an image carries it elsewhere (off the cell grid: it counts for the nearest cell); it
+// reads as long as its pixels still show it: every pixel of its glyph in its colour, and not the
+// whole cell in that colour. Frame lines and other drawing beside the glyph do not hide it;
+// cells without a character read as blanks. In text mode the same as screen_text.
+std::vector<std::string> drawn_text();
+
 // Writes the picture as an RGB PNG file (no mouse cursor). False with a message on failure.
 bool write_png(const std::string& path, std::string& error);
 

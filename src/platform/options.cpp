@@ -74,6 +74,7 @@ const char* options_help() {
            "  --shots DIR           folder for the screenshots of 'shot' (default: .)\n"
            "  --clock YYYY-MM-DDTHH:MM:SS\n"
            "                        start time of the virtual clock of headless runs\n"
+            "  --real-clock          headless: the system clock, and sleeping while idle\n"
            "  --scale N             window scale factor (default: the largest that fits;\n"
            "                        lowered to fit the desktop; remembered)\n"
            "  --fullscreen          start in full screen (Alt+Enter toggles; remembered)\n"
@@ -145,6 +146,8 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
             return 0;
         } else if (name == "--headless") {
             options.headless = true;
+        } else if (name == "--real-clock") {
+            options.real_clock = true;
         } else if (name == "--fullscreen") {
             options.fullscreen = true;
             options.window_given = true;
@@ -206,6 +209,8 @@ int parse_options(int argc, char** argv, std::vector<std::string>& program_args)
     }
     if (!options.tdb.empty() && options.export_icons.empty())
         return fail("--tdb goes with --export-icons", "--tdb " + options.tdb);
+    if (options.real_clock && !options.clock.empty())
+        return fail("--real-clock and --clock exclude each other", "--real-clock");
     return -1;
 }
 

@@ -18,6 +18,7 @@ struct Options {
     std::string script;       // --script FILE
     std::string shots = ".";  // --shots DIR
     std::string clock;        // --clock YYYY-MM-DDTHH:MM:SS; empty: now
+    bool real_clock = false;  // --real-clock: the system clock also in a headless run
     int scale = 0;            // --scale N (or the configuration's); 0: the largest that fits
     int scale_given = 0;      // the N of --scale, 0 without it
     bool fullscreen = false;  // --fullscreen (or the configuration's), --windowed

@@ -4,10 +4,12 @@
 
 #include <signal.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "platform/backend.h"
@@ -43,12 +45,14 @@ extern "C" void on_quit_signal(int) {
 struct State {
     std::unique_ptr<DisplayBackend> backend; // null: headless, or not started
     bool activity = true;                    // something happened since the last idle point
-    // Waiting: the input polls made since the last activity, one bit each; a poll that finds its
-    // bit already set has come round the program's loop with nothing done in between.
-    unsigned polls_seen = 0;
+    // Waiting: when each input poll was last made since the last activity (a count of input
+    // polls, 0: not yet); a poll made before has come round the program's loop with nothing done
+    // in between.
+    std::array<unsigned, 7> seen_at{};
+    unsigned input_polls = 0;
     int clock_run = 0;              // clock readings in a row since the last other poll or activity
     bool waiting = false;           // the program goes round a loop doing nothing but polling
-    bool waiting_for_input = false; // ... and its loop reads the keyboard or the mouse
+    int input_loops = 0;         // such loops in a row that read the mouse or wait for a key
     Clock::time_point last_poll{};
     bool quit_requested = false;
     bool quit_delivered = false;
@@ -168,7 +172,8 @@ bool program_waiting() {
 }
 
 bool program_waiting_for_input() {
-    return state.waiting && state.waiting_for_input;
+    // Twice: the first turn of a loop may still count polls of the loop before it.
+    return state.waiting && state.input_loops >= 2;
 }
 
 void idle_point(Poll poll, bool reporting) {
@@ -182,29 +187,37 @@ void idle_point(Poll poll, bool reporting) {
     // at each of its steps (clock, keyboard, both buttons) are never idle.
     bool repeat = false;
     if (state.activity || reporting || now - state.last_poll >= work_gap) {
-        state.polls_seen = 0;
+        state.seen_at.fill(0);
         state.clock_run = 0;
-        state.waiting = state.waiting_for_input = false;
+        state.waiting = false;
+        state.input_loops = 0;
     }
     state.activity = false;
     if (poll == Poll::clock) {
         if (++state.clock_run >= clock_run_waiting) {
             state.clock_run = 0;
+            // A pause inside a loop that waits for the user (a short WAIT_FOR between its
+            // polls) leaves that loop's count alone.
             state.waiting = repeat = true;
         }
     } else {
         state.clock_run = 0;
-        const unsigned bit = 1u << static_cast<unsigned>(poll);
-        if (state.polls_seen & bit) {
+        const auto p = static_cast<std::size_t>(poll);
+        if (state.seen_at[p] != 0) {
             state.waiting = repeat = true;
-            // Reading the keyboard alone is the pause of a program waiting for the time, which
-            // lets Esc end the pause; a loop that also reads the mouse, or waits for a key to
-            // read, waits for the user.
-            state.waiting_for_input =
-                (state.polls_seen & ~(1u << static_cast<unsigned>(Poll::key_ready))) != 0;
-            state.polls_seen = 0;
+            // The loop: this poll and those made since its previous turn. Reading the keyboard
+            // alone is the pause of a program waiting for the time, which lets Esc end the
+            // pause; a loop that also reads the mouse, or waits for a key to read, waits for
+            // the user.
+            bool input = poll != Poll::key_ready;
+            for (std::size_t q = 0; q < state.seen_at.size(); ++q)
+                if (state.seen_at[q] > state.seen_at[p] &&
+                    q != static_cast<std::size_t>(Poll::key_ready))
+                    input = true;
+            state.input_loops = input ? state.input_loops + 1 : 0;
+            state.seen_at.fill(0);
         }
-        state.polls_seen |= bit;
+        state.seen_at[p] = ++state.input_polls;
     }
 
     if (poll == Poll::key_ready || poll == Poll::key_read) script::keyboard_poll();
@@ -226,6 +239,9 @@ void idle_point(Poll poll, bool reporting) {
                 (!state.presented_once || now - state.last_present >= frame_interval))
                 present_now();
         }
+    } else if (options.real_clock && repeat && !state.activity && !state.quit_requested) {
+        // A headless run on the real clock: only the script's input can come, at its own time.
+        std::this_thread::sleep_for(idle_wait);
     }
     state.last_poll = Clock::now();
 
@@ -238,7 +254,7 @@ void idle_point(Poll poll, bool reporting) {
 bool start(std::string& error, int& exit_code) {
     // A given start time makes the clock virtual in a window too, so that a window run of a
     // script draws exactly what the same headless run draws.
-    clock_start(options.headless || !options.clock.empty(), options.clock);
+    clock_start((options.headless && !options.real_clock) || !options.clock.empty(), options.clock);
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
@@ -260,9 +276,11 @@ bool start(std::string& error, int& exit_code) {
     if (!options.headless && !state.backend) {
         state.backend = make_window_backend();
         if (!state.backend || !state.backend->open()) {
+            error = state.backend && state.backend->no_display()
+                        ? "no display: set DISPLAY, or use --headless for a run without a window"
+                        : "cannot open the window (--headless runs without one)";
             state.backend.reset();
             script::unload();
-            error = "cannot open the window (--headless runs without one)";
             exit_code = 1;
             return false;
         }

@@ -8,8 +8,9 @@
 // row) and nothing happened in between: no drawing (the video services call note_activity), no
 // file access (the file services call it), no input, no time spent working. Only such a poll
 // waits, up to 10 ms, for input; the polls a working program makes at each of its steps never
-// do. Headless runs have no backend and never wait; nor does a window run while a script plays
-// on the virtual clock (--clock).
+// do. Headless runs have no backend and never wait (on the real clock, --real-clock, such a
+// poll sleeps 10 ms); nor does a window run wait while a script plays on the virtual clock
+// (--clock).
 #pragma once
 
 #include <cstdint>
@@ -76,8 +77,8 @@ enum class Poll {
 // QuitRequest once when a quit request is pending; clock reads never throw.
 void idle_point(Poll poll, bool reporting);
 // The program went round a loop of polls with nothing done in between (see above), and, for
-// the second, the loop reads the mouse or waits for a key: it waits for the user, not for the
-// time to pass.
+// the second, went round twice a loop that reads the mouse or waits for a key: it waits for the
+// user, not for the time to pass.
 bool program_waiting();
 bool program_waiting_for_input();
 // Input arrived (sinks, script events): the next idle point does not count as idle.

@@ -1,6 +1,9 @@
 // Reading the screen back as text: every character cell is matched against the glyphs of the
 // font through a hash of their bit patterns.
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -112,7 +115,61 @@ int match_cell(const std::uint8_t* pixels, int stride, int height, const GlyphTa
     return popcount(in_c0) <= popcount(in_c1) ? a : b;
 }
 
+// The drawn character at (x, y) still shows on the screen: at least two thirds of its glyph's
+// pixels in its colour (a frame line or the edge of a box may cross it), and not the whole
+// cell in that colour.
+bool still_shown(const std::uint8_t* px, const Frame& f, int x, int y, std::uint32_t g) {
+    const std::uint8_t* rows = video::glyph(video::drawn_code(g), f.cell_height);
+    const int color = video::drawn_color(g);
+    int ink = 0, shown = 0;
+    bool other = false;
+    for (int r = 0; r < f.cell_height; ++r) {
+        const int py = y + r;
+        const std::uint8_t* p = px + static_cast<std::size_t>(py) * f.width;
+        for (int b = 0; b < f.cell_width; ++b) {
+            const bool on_screen = py < f.height && x + b < f.width;
+            const bool same = on_screen && p[x + b] == color;
+            if (rows[r] & (0x80 >> b)) {
+                ++ink;
+                shown += same;
+            } else {
+                other |= on_screen && !same;
+            }
+        }
+    }
+    return other && ink > 0 && 3 * shown >= 2 * ink;
+}
+
 } // namespace
+
+std::vector<std::string> drawn_text() {
+    const Frame& f = frame();
+    const std::uint32_t* drawn = video::drawn_text();
+    if (f.text_mode || !drawn) return screen_text();
+    const std::uint8_t* px = pixels();
+    // Per cell: the character, and how far its cell lies from the grid (the nearest wins).
+    const auto cells = static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns);
+    std::vector<int> code(cells, ' '), distance(cells, INT_MAX);
+    for (int y = 0; y < f.height; ++y) {
+        const std::uint32_t* line = drawn + static_cast<std::size_t>(y) * f.width;
+        for (int x = 0; x < f.width; ++x) {
+            if (!line[x] || !still_shown(px, f, x, y, line[x])) continue;
+            const int row = std::min((y + f.cell_height / 2) / f.cell_height, f.rows - 1);
+            const int col = std::min((x + f.cell_width / 2) / f.cell_width, f.columns - 1);
+            const int d = std::abs(y - row * f.cell_height) + std::abs(x - col * f.cell_width);
+            const auto at = static_cast<std::size_t>(row) * f.columns + col;
+            if (d < distance[at]) {
+                distance[at] = d;
+                code[at] = video::drawn_code(line[x]);
+            }
+        }
+    }
+    std::vector<std::string> lines(static_cast<std::size_t>(f.rows));
+    for (int row = 0; row < f.rows; ++row)
+        for (int col = 0; col < f.columns; ++col)
+            lines[row] += utf8_of(code[static_cast<std::size_t>(row) * f.columns + col]);
+    return lines;
+}
 
 std::vector<std::string> screen_text() {
     const Frame& f = frame();

@@ -216,6 +216,10 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             a.name = std::string(args[0]);
             if (a.name.find('/') != std::string::npos || a.name == "." || a.name == "..")
                 return fail("shot: the name " + in_quotes(a.name) + " is no file name");
+        } else if (cmd == "idle") {
+            known = true;
+            a.kind = Kind::idle;
+            if (!args.empty()) return fail("idle takes nothing after it");
         } else if (cmd == "dump") {
             known = true;
             a.kind = Kind::dump;
@@ -230,8 +234,16 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             std::string_view r = trim_left(rest);
             std::size_t m = 0;
             while (m < r.size() && !blank(r[m])) ++m;
-            if (m == 0 || !number(r.substr(0, m), 1, max_rows, a.row))
-                return fail("expect needs a row 1.." + std::to_string(max_rows) + " and a text");
+            std::string_view where = r.substr(0, m);
+            const std::size_t colon = where.find(':');
+            const bool row_ok =
+                m > 0 && number(where.substr(0, colon), 1, max_rows, a.row) &&
+                (colon == std::string_view::npos ||
+                 number(where.substr(colon + 1), 1, max_columns, a.column));
+            if (!row_ok)
+                return fail("expect needs a row 1.." + std::to_string(max_rows) +
+                            " (or row:column, column 1.." + std::to_string(max_columns) +
+                            ") and a text");
             const std::string_view t = r.substr(m).empty() ? r.substr(m) : r.substr(m + 1);
             if (t.empty()) return fail("expect needs a text after the row");
             a.text = std::string(t);
@@ -286,7 +298,7 @@ struct Runner {
 Runner runner;
 
 bool run_dump() {
-    for (const std::string& row : fb::screen_text()) {
+    for (const std::string& row : fb::drawn_text()) {
         std::fputs(row.c_str(), stdout);
         std::fputc('\n', stdout);
     }
@@ -309,18 +321,30 @@ bool run_shot(const Action& a) {
     return false;
 }
 
+// The part of a UTF-8 row from the 1-based character column on.
+std::string_view from_column(std::string_view row, int column) {
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < row.size(); ++c)
+        do ++at;
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+    return row.substr(at);
+}
+
 bool run_expect(const Action& a) {
-    const std::vector<std::string> rows = fb::screen_text();
-    if (a.row <= static_cast<int>(rows.size()) &&
-        rows[static_cast<std::size_t>(a.row - 1)].find(a.text) != std::string::npos)
-        return true;
-    if (a.row > static_cast<int>(rows.size()))
-        std::fprintf(stderr, "glypher: script line %d: expect %d \"%s\": the screen has %d rows\n",
-                     a.line, a.row, a.text.c_str(), static_cast<int>(rows.size()));
-    else
-        std::fprintf(stderr, "glypher: script line %d: expect %d \"%s\": row %d reads \"%s\"\n",
-                     a.line, a.row, a.text.c_str(), a.row,
-                     rows[static_cast<std::size_t>(a.row - 1)].c_str());
+    const std::vector<std::string> rows = fb::drawn_text();
+    const std::string where =
+        std::to_string(a.row) + (a.column > 0 ? ":" + std::to_string(a.column) : "");
+    if (a.row > static_cast<int>(rows.size())) {
+        std::fprintf(stderr, "glypher: script line %d: expect %s \"%s\": the screen has %d rows\n",
+                     a.line, where.c_str(), a.text.c_str(), static_cast<int>(rows.size()));
+        return false;
+    }
+    const std::string& row = rows[static_cast<std::size_t>(a.row - 1)];
+    const bool found = a.column > 0 ? from_column(row, a.column).starts_with(a.text)
+                                    : row.find(a.text) != std::string::npos;
+    if (found) return true;
+    std::fprintf(stderr, "glypher: script line %d: expect %s \"%s\": row %d reads \"%s\"\n",
+                 a.line, where.c_str(), a.text.c_str(), a.row, row.c_str());
     return false;
 }
 
@@ -344,11 +368,13 @@ void run_mouse(const Action& a) {
     rt::note_input();
 }
 
-// Waits that follow a delivered event start with it.
+// The waits from the current line on, added up, start now.
 void take_waits(std::int64_t now) {
     auto& acts = runner.script.actions;
+    if (runner.pos >= acts.size() || acts[runner.pos].kind != Kind::wait) return;
+    runner.due = now;
     while (runner.pos < acts.size() && acts[runner.pos].kind == Kind::wait) {
-        runner.due = now + acts[runner.pos].hundredths;
+        runner.due += acts[runner.pos].hundredths;
         ++runner.pos;
     }
 }
@@ -407,7 +433,10 @@ void keyboard_poll() {
         Action& a = acts[runner.pos];
         switch (a.kind) {
         case Kind::wait:
-            runner.due = now + a.hundredths;
+            take_waits(now);
+            continue;
+        case Kind::idle:
+            if (!rt::program_waiting_for_input()) return;
             ++runner.pos;
             continue;
         case Kind::dump:

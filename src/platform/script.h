@@ -10,7 +10,9 @@
 // - `wait N` makes the following line due N hundredths after the wait is reached (the virtual
 //   clock of headless runs; a keyboard poll that comes without a reading of the clock since the
 //   previous one moves the virtual clock on by one hundredth while a wait is pending, so that
-//   every loop gets through a wait);
+//   every loop gets through a wait); waits in a row add up;
+// - `idle` holds the following lines until the program waits for the user with nothing left to
+//   do (rt::program_waiting_for_input at a keyboard poll);
 // - `shot`, `dump` and `expect` run at the first keyboard poll after the previous input event,
 //   together with any further lines of their kind;
 // - at the end of a headless script the runner makes a quit request.
@@ -22,7 +24,7 @@
 
 namespace plat::script {
 
-enum class Kind { key, mouse, wait, shot, dump, expect, quit };
+enum class Kind { key, mouse, wait, idle, shot, dump, expect, quit };
 enum class MouseOp { click, press, release, move };
 
 struct Action {
@@ -36,6 +38,7 @@ struct Action {
     int hundredths = 0; // wait
     std::string name;   // shot
     int row = 0;        // expect
+    int column = 0;     // expect R:C (0: anywhere in the row)
     std::string text;   // expect (UTF-8)
 };
 

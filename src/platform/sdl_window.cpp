@@ -85,6 +85,7 @@ class SdlWindow final : public DisplayBackend {
     void wait_events(int timeout_ms) override;
     void beep() override;
     bool fullscreen() const override { return fullscreen_; }
+    bool no_display() const override { return no_display_; }
 
   private:
     void close();
@@ -114,6 +115,7 @@ class SdlWindow final : public DisplayBackend {
     int window_w_ = screen_w, window_h_ = screen_h; // outside full screen
     bool fullscreen_ = false;
     bool video_inited_ = false;
+    bool no_display_ = false;
 
     // Text that the key just delivered through input_key also produces (Alt+c gives "c",
     // Ctrl+1 gives "1"); it is dropped until the next key press.
@@ -142,11 +144,25 @@ bool SdlWindow::open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only video here: audio is opened at the first bell, and its failure (no sound device, as
     // under Xvfb in CI) only means the bell goes to the terminal.
+    // Without a display SDL falls back to drivers that show nothing (offscreen, dummy): a
+    // program nobody can see would wait for a user forever. Only a user who asks for such a
+    // driver (SDL_VIDEODRIVER) gets it.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        fail("cannot start SDL video");
+        no_display_ = true;
         return false;
     }
     video_inited_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const auto invisible = [](const char* name) {
+        return name && (SDL_strcasecmp(name, "offscreen") == 0 ||
+                        SDL_strcasecmp(name, "dummy") == 0 || SDL_strcasecmp(name, "evdev") == 0);
+    };
+    if (invisible(driver) && !(asked && SDL_strcasestr(asked, driver))) {
+        no_display_ = true;
+        close();
+        return false;
+    }
 
     // The largest scale that fits the usable area, leaving room for a title bar.
     SDL_Rect usable{0, 0, 0, 0};

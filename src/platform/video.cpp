@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/font.h"
@@ -57,10 +59,34 @@ struct Cell {
     std::uint8_t bk = 0;
 };
 
+// The characters inside a captured image, at their positions in it.
+struct CapturedGlyph {
+    int dx, dy;
+    std::uint32_t glyph;
+};
+// Images travel through the program's own buffers (copied from one to another), so a capture is
+// known again by its bytes.
+struct Capture {
+    std::size_t key;
+    std::vector<CapturedGlyph> glyphs;
+};
+std::size_t image_key(const uint8* buffer, int w, int h) {
+    const auto n = 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(buffer), n));
+}
+// Images whose characters are kept: far more than the program ever holds at once.
+constexpr std::size_t max_captures = 64;
+
 struct State {
     int16 mode = mode_text80;
     fb::Frame frame{};
     std::vector<std::uint8_t> pixels;                        // graphics modes
+    // The text layer of the graphics modes: at the pixel where a character's cell was drawn
+    // (its top left corner), the character and its colour (video::drawn_glyph), 0 elsewhere.
+    std::vector<std::uint32_t> drawn;
+    // The text layer's part of the images captured last, the newest last.
+    std::vector<Capture> captures;
     std::array<Cell, text_columns * text_mode_rows> cells{}; // text mode
     std::vector<std::uint8_t> text_picture;                  // text mode rendered, see rendered_at
     std::uint64_t rendered_at = ~std::uint64_t{0};
@@ -100,6 +126,7 @@ struct State {
             frame = {screen_width,           lines,       false, 8, lines == 480 ? 16 : 8,
                      lines == 480 ? 30 : 25, text_columns};
             pixels.assign(static_cast<std::size_t>(screen_width) * lines, 0);
+            drawn.assign(pixels.size(), 0);
             text_color = 15;
         }
         color = 15;
@@ -162,6 +189,8 @@ struct State {
         const std::uint8_t* g = video::glyph(code, frame.cell_height);
         int fg = text_color & 15;
         int x0 = (column - 1) * frame.cell_width, y0 = (row - 1) * frame.cell_height;
+        drawn[static_cast<std::size_t>(y0) * frame.width + x0] =
+            code == ' ' || code == 0 || code == 255 ? 0 : video::drawn_glyph(code, fg);
         for (int r = 0; r < frame.cell_height; ++r) {
             std::uint8_t* p = &pixels[static_cast<std::size_t>(y0 + r) * frame.width + x0];
             for (int b = 0; b < 8; ++b) p[b] = (g[r] & (0x80 >> b)) ? fg : 0;
@@ -179,7 +208,17 @@ struct State {
         } else {
             fill((c1 - 1) * frame.cell_width, (r1 - 1) * frame.cell_height,
                  c2 * frame.cell_width - 1, r2 * frame.cell_height - 1, bk_color);
+            forget_text((c1 - 1) * frame.cell_width, (r1 - 1) * frame.cell_height,
+                        c2 * frame.cell_width - 1, r2 * frame.cell_height - 1);
         }
+    }
+
+    // The text layer has no characters whose cells start in the rectangle (clipped).
+    void forget_text(int x1, int y1, int x2, int y2) {
+        x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+        x2 = std::min(x2, frame.width - 1), y2 = std::min(y2, frame.height - 1);
+        for (int y = y1; y <= y2; ++y)
+            std::fill_n(&drawn[static_cast<std::size_t>(y) * frame.width + x1], x2 - x1 + 1, 0u);
     }
 
     void scroll_window() {
@@ -194,11 +233,13 @@ struct State {
                 int x = (win_c1 - 1) * frame.cell_width;
                 auto n = static_cast<std::size_t>((win_c2 - win_c1 + 1) * frame.cell_width);
                 for (int y = (win_r1 - 1) * frame.cell_height; y < (win_r2 - 1) * frame.cell_height;
-                     ++y)
-                    std::memcpy(
-                        &pixels[static_cast<std::size_t>(y) * frame.width + x],
-                        &pixels[static_cast<std::size_t>(y + frame.cell_height) * frame.width + x],
-                        n);
+                     ++y) {
+                    const std::size_t to = static_cast<std::size_t>(y) * frame.width + x;
+                    const std::size_t from = to + static_cast<std::size_t>(frame.cell_height) *
+                                                      static_cast<std::size_t>(frame.width);
+                    std::memcpy(&pixels[to], &pixels[from], n);
+                    std::copy_n(&drawn[from], n, &drawn[to]);
+                }
             }
         }
         clear_cells(win_r2, win_c1, win_r2, win_c2);
@@ -305,8 +346,10 @@ void clear_screen(int16 target) {
         s.clear_cells(s.win_r1, s.win_c1, s.win_r2, s.win_c2);
     else if (s.text())
         s.clear_cells(1, 1, s.frame.rows, s.frame.columns);
-    else
+    else {
         s.fill(0, 0, s.frame.width - 1, s.frame.height - 1, s.bk_color);
+        s.forget_text(0, 0, s.frame.width - 1, s.frame.height - 1);
+    }
     s.pos_row = s.pos_col = 1;
     s.changed();
 }
@@ -448,6 +491,16 @@ void get_image(int16 x1, int16 y1, int16 x2, int16 y2, uint8* buffer) {
             bool on = !s.text() && x >= 0 && y >= 0 && x < s.frame.width && y < s.frame.height;
             *out++ = on ? s.pixels[static_cast<std::size_t>(y) * s.frame.width + x] : 0;
         }
+    // The characters go with the image, so that they are there again wherever it is put.
+    Capture c{image_key(buffer, w, h), {}};
+    if (!s.text())
+        for (int y = std::max(ay, 0); y <= std::min(by, s.frame.height - 1); ++y)
+            for (int x = std::max(ax, 0); x <= std::min(bx, s.frame.width - 1); ++x)
+                if (const std::uint32_t g = s.drawn[static_cast<std::size_t>(y) * s.frame.width + x])
+                    c.glyphs.push_back({x - ax, y - ay, g});
+    std::erase_if(s.captures, [&](const Capture& k) { return k.key == c.key; });
+    if (s.captures.size() >= max_captures) s.captures.erase(s.captures.begin());
+    s.captures.push_back(std::move(c));
 }
 
 void put_image(int16 x, int16 y, const uint8* buffer, int16 action) {
@@ -466,6 +519,17 @@ void put_image(int16 x, int16 y, const uint8* buffer, int16 action) {
             std::uint8_t& p = s.pixels[static_cast<std::size_t>(py) * s.frame.width + px];
             std::uint8_t v = in[static_cast<std::size_t>(r) * w + c] & 15;
             p = action == put_or ? static_cast<std::uint8_t>(p | v) : v;
+        }
+    }
+    if (action == put_copy) s.forget_text(x, y, x + w - 1, y + h - 1);
+    const std::size_t key = image_key(buffer, w, h);
+    for (const Capture& k : s.captures) {
+        if (k.key != key) continue;
+        for (const CapturedGlyph& g : k.glyphs) {
+            const int gx = x + g.dx, gy = y + g.dy;
+            if (g.dx < w && g.dy < h && gx >= 0 && gy >= 0 && gx < s.frame.width &&
+                gy < s.frame.height)
+                s.drawn[static_cast<std::size_t>(gy) * s.frame.width + gx] = g.glyph;
         }
     }
     s.changed();
@@ -492,6 +556,11 @@ namespace video {
 const std::uint8_t* glyph(int code, int height) {
     code &= 0xFF;
     return height == 8 ? font::glyphs_8x8[code] : font::glyphs_8x16[code];
+}
+
+const std::uint32_t* drawn_text() {
+    const State& s = st();
+    return s.text() ? nullptr : s.drawn.data();
 }
 
 bool text_cell(int row, int column, std::uint8_t& code, std::uint8_t& fg, std::uint8_t& bg) {

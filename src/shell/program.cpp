@@ -78,10 +78,10 @@ void reserve(plat::ImageBuffer& buffer, int tag, int16 r1, int16 r2, int16 c1, i
     buffer = plat::alloc_image(size, status);
     if (status != 0 || !buffer) {
         TEXTMODE();
-        std::printf(" UI_START #%d: Error %d  allocating video memory!\n", tag, status);
-        std::printf(" %ld  bytes required.  Program abort!\n", static_cast<long>(size));
-        std::fflush(stdout);
-        throw ProgramStop{0};
+        std::fprintf(stderr, " UI_START #%d: Error %d  allocating video memory!\n", tag, status);
+        std::fprintf(stderr, " %ld  bytes required.  Program abort!\n", static_cast<long>(size));
+        std::fflush(stderr);
+        throw ProgramStop{};
     }
     capacity = size;
 }
@@ -375,6 +375,7 @@ void shutdown(bool unattended) {
 
 int run_program(const std::vector<std::string>& args) {
     bool running = false;
+    int result = 0;
     try {
         mtext.program_name.blank();
         startup_sequence();
@@ -388,8 +389,14 @@ int run_program(const std::vector<std::string>& args) {
         running = true;
         if (!HLPCHECK()) {
             HLPREJECT();
+            // The closing screen says "Help File Damaged"; standard error says which file.
+            std::string folder = plat::dos::program_host_folder();
+            if (!folder.empty() && folder.back() != '/') folder += '/';
+            std::fprintf(stderr, "glypher: the help file %sGLYPHER4.HLP is missing or damaged\n",
+                         folder.c_str());
+            result = 1;
             shutdown(switches.unattended);
-            return 0;
+            return result;
         }
         scan_arguments(args);
         if (switches.help) {
@@ -471,6 +478,7 @@ int run_program(const std::vector<std::string>& args) {
     } catch (const plat::QuitRequest&) {
         // Window closed, a signal or the end of a script: the same shutdown, without pauses.
         if (running) shutdown(true);
+        return result;
     } catch (const ProgramStop&) {
         // A fatal condition has written its lines and left the graphics screen; the swap files
         // still go.

@@ -13,9 +13,9 @@
 namespace {
 
 [[noreturn]] void stop_with(const char* message) {
-    std::printf("%s\n", message);
-    std::fflush(stdout);
-    throw ProgramStop{0};
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    throw ProgramStop{};
 }
 
 } // namespace

@@ -109,19 +109,18 @@ void ERR_ALLOC(std::string_view tag, int16 status) {
 }
 
 void stop_program() {
-    throw ProgramStop{0};
+    throw ProgramStop{};
 }
 
 void stop_with_lines(const std::string_view* lines, int n) {
     TEXTMODE();
-    // On the text screen, as the original wrote them, and on standard output, where they stay
-    // after the window has closed.
+    // On the text screen, and on standard error, where they stay after the window has closed.
     for (int i = 0; i < n; ++i) {
         plat::set_text_position(static_cast<int16>(i + 1), 1);
         plat::out_text(lines[i].substr(0, 79));
-        std::fwrite(lines[i].data(), 1, lines[i].size(), stdout);
-        std::fputc('\n', stdout);
+        std::fwrite(lines[i].data(), 1, lines[i].size(), stderr);
+        std::fputc('\n', stderr);
     }
-    std::fflush(stdout);
+    std::fflush(stderr);
     stop_program();
 }

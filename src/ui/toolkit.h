@@ -283,10 +283,11 @@ void MSGBOX0(int16 row, int16 column, int16 n, const Text<N>* lines, int16 beep)
 int16 MENU_HIT();
 
 // A fatal condition: the display returns to text mode (TEXTMODE), plain lines are written to
-// the console and the program stops with exit code 0. stop_program() throws this exception,
-// which unwinds to main (owners release their files and buffers on the way).
+// the console (the screen, where the program draws them, and standard error) and the program
+// stops with exit code 1. stop_program() throws this exception, which unwinds to main (owners
+// release their files and buffers on the way).
 struct ProgramStop {
-    int exit_code = 0;
+    int exit_code = 1;
 };
 [[noreturn]] void stop_program();
 // TEXTMODE, then each line on its own text row from the top of the screen, then stop_program().

@@ -156,3 +156,89 @@ TEST_F(ScreenTextTest, ReadingAFullScreenIsFast) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ the text as drawn
+
+// Where the pixels read as a character, the drawn text has the same one.
+void expect_layer_agrees_with_pixels() {
+    const std::vector<std::string> pixels = fb::screen_text(), drawn = fb::drawn_text();
+    ASSERT_EQ(pixels.size(), drawn.size());
+    for (std::size_t r = 0; r < pixels.size(); ++r) {
+        const auto p = chars(pixels[r]), d = chars(drawn[r]);
+        ASSERT_EQ(p.size(), d.size()) << "row " << r + 1;
+        for (std::size_t c = 0; c < p.size(); ++c) {
+            if (p[c] == " " || p[c] == fffd) continue;
+            EXPECT_EQ(d[c], p[c]) << "row " << r + 1 << ", column " << c + 1;
+        }
+    }
+}
+
+std::vector<std::uint8_t> capture(int x1, int y1, int x2, int y2) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(image_size(
+        static_cast<int16>(x1), static_cast<int16>(y1), static_cast<int16>(x2),
+        static_cast<int16>(y2))));
+    get_image(static_cast<int16>(x1), static_cast<int16>(y1), static_cast<int16>(x2),
+              static_cast<int16>(y2), image.data());
+    return image;
+}
+
+TEST_F(ScreenTextTest, TheDrawnTextSurvivesFramesAndMovesWithImages) {
+    ASSERT_TRUE(set_video_mode(mode_vga_640x480));
+    struct Case {
+        const char* what;
+        void (*draw)();
+        int row;
+        const char* text; // the row as drawn, from column 1 (the rest blank)
+    };
+    const Case cases[] = {
+        {"a frame line under the text crosses its cells", [] {
+             put(5, 3, 10, "Reading");
+             set_color(13);
+             rectangle(true, 0, 5 * 16 - 2, 200, 5 * 16 - 1);
+         }, 5, "  Reading"},
+        {"a frame line over the text crosses its cells", [] {
+             put(5, 3, 10, "Jg|");
+             set_color(14);
+             rectangle(true, 0, 4 * 16, 200, 4 * 16 + 1);
+         }, 5, "  Jg|"},
+        {"an image of the text put off the cell grid", [] {
+             put(1, 2, 2, "Icons");
+             const auto image = capture(8, 0, 47, 15);
+             set_color(8);
+             rectangle(true, 0, 0, 639, 15);
+             put_image(9, 3, image.data(), put_copy);
+         }, 1, " Icons"},
+        {"a box over the text hides it", [] {
+             put(7, 1, 10, "Hidden  Seen");
+             set_color(8);
+             rectangle(true, 0, 6 * 16, 6 * 8 - 1, 7 * 16 - 1);
+         }, 7, "        Seen"},
+        {"the area under a box put back through a copy of its image", [] {
+             put(9, 1, 10, "Under");
+             auto saved = capture(0, 8 * 16, 79, 9 * 16 - 1);
+             set_color(8);
+             rectangle(true, 0, 8 * 16, 79, 9 * 16 - 1);
+             put(9, 2, 11, "Box");
+             const std::vector<std::uint8_t> copy = saved;
+             saved.assign(saved.size(), 0);
+             put_image(0, 8 * 16, copy.data(), put_copy);
+         }, 9, "Under"},
+        {"a text window scrolled up", [] {
+             put(11, 1, 10, "Up");
+             put(12, 1, 10, "Last");
+             set_text_window(11, 1, 12, 80);
+             scroll_text_window_up();
+         }, 11, "Last"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_bk_color(0);
+        clear_screen(clear_all);
+        set_text_window(1, 1, 30, 80);
+        c.draw();
+        std::string row = c.text;
+        row.resize(80, ' ');
+        EXPECT_EQ(fb::drawn_text()[static_cast<std::size_t>(c.row - 1)], row);
+        expect_layer_agrees_with_pixels();
+    }
+}

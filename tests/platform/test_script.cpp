@@ -3,9 +3,11 @@
 // virtual clock, dumps, expects, shots, the quit request at the end).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -46,11 +48,12 @@ TEST(ScriptParser, ReadsEveryKindOfLine) {
                              "shot main-menu\n"
                              "dump\n"
                              "expect 12 Help  page\n"
+                             "idle\n"
                              "quit";
     script::Script s;
     std::string error;
     ASSERT_TRUE(script::parse(text, s, error)) << error;
-    ASSERT_EQ(s.actions.size(), 10u);
+    ASSERT_EQ(s.actions.size(), 11u);
     const auto& a = s.actions;
     EXPECT_EQ(a[0].kind, Kind::key);
     EXPECT_EQ(a[0].line, 3);
@@ -78,8 +81,9 @@ TEST(ScriptParser, ReadsEveryKindOfLine) {
     EXPECT_EQ(a[8].kind, Kind::expect);
     EXPECT_EQ(a[8].row, 12);
     EXPECT_EQ(a[8].text, "Help  page");
-    EXPECT_EQ(a[9].kind, Kind::quit);
-    EXPECT_EQ(a[9].line, 13);
+    EXPECT_EQ(a[9].kind, Kind::idle);
+    EXPECT_EQ(a[10].kind, Kind::quit);
+    EXPECT_EQ(a[10].line, 14);
 }
 
 TEST(ScriptParser, KeyNames) {
@@ -169,10 +173,13 @@ TEST(ScriptParser, ABadLineNamesItsNumber) {
         {"shot a b", "name"},
         {"shot dir/name", "no file name"},
         {"dump now", "nothing after"},
+        {"idle 5", "nothing after"},
         {"quit 0", "nothing after"},
         {"expect 3", "text"},
         {"expect x Hello", "row"},
         {"expect 0 Hello", "row"},
+        {"expect 3:81 Hello", "column"},
+        {"expect 3: Hello", "column"},
         {"Key F1", "unknown command"},
     };
     for (const auto& c : cases) {
@@ -295,6 +302,62 @@ TEST_F(Runner, WaitDelaysTheNextLineOnTheVirtualClock) {
     EXPECT_GE(now() - at_b, 30);
     EXPECT_LE(now() - at_b, 32);
     EXPECT_LT(passes, 1000);
+}
+
+TEST_F(Runner, WaitsInARowAddUp) {
+    // After an event (the key) and where the script starts with them, on a loop that reads the
+    // clock once per pass.
+    for (const char* text : {"key a\nwait 3000\nwait 3000\nwait 40\nkey b\n",
+                             "wait 3000\nwait 3000\nwait 40\nkey b\n"}) {
+        SCOPED_TRACE(text);
+        rt::testing::reset();
+        rt::clock_start(true, "2026-12-22T10:00:00");
+        load(text);
+        const std::int64_t start = now();
+        int key = -1;
+        for (int pass = 0; pass < 10000 && key != 'b'; ++pass) {
+            int16 h, m, s, hh;
+            get_time(h, m, s, hh);
+            key = poll_key();
+        }
+        EXPECT_EQ(key, 'b');
+        EXPECT_GE(now() - start, 6040);
+        EXPECT_LE(now() - start, 6044);
+    }
+}
+
+// The polls of one pass of a loop that waits for the user: keyboard, both buttons.
+void waiting_pass() {
+    int16 b, n, x, y;
+    char_ready();
+    mouse_release_info(mouse_left, b, n, x, y);
+    mouse_release_info(mouse_right, b, n, x, y);
+}
+
+TEST_F(Runner, IdleHoldsTheScriptUntilTheProgramWaitsForTheUser) {
+    load("idle\nkey a\n");
+    // Working: drawing or files between the polls; a pause that reads only the clock and lets
+    // Esc end it: not waiting for the user.
+    for (int i = 0; i < 50; ++i) {
+        note_activity();
+        waiting_pass();
+    }
+    for (int i = 0; i < 50; ++i) {
+        int16 h, m, s, hh;
+        get_time(h, m, s, hh);
+        EXPECT_EQ(poll_key(), -1);
+    }
+    EXPECT_EQ(rt::key_bytes_pending(), 0);
+    // The program comes round its loop with nothing done: the key follows in the third pass,
+    // also when the loop pauses between its passes (a short pause that reads the clock).
+    int passes = 0;
+    for (; passes < 10 && rt::key_bytes_pending() == 0; ++passes) {
+        waiting_pass();
+        int16 h, m, s, hh;
+        for (int k = 0; k < 6; ++k) get_time(h, m, s, hh);
+    }
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(read_char(), 'a');
 }
 
 TEST_F(Runner, ReadCharWaitsThroughTheScript) {
@@ -486,7 +549,8 @@ struct ProgramRun {
 };
 
 // Runs the program headless with the script text and the extra options.
-ProgramRun run_headless(const std::string& script_text, const std::string& extra = "") {
+ProgramRun run_headless(const std::string& script_text, const std::string& extra = "",
+                        const std::string& clock = "--clock 2026-12-22T10:30:00") {
     ProgramRun r;
     char tmpl[] = "/tmp/glypher-run-XXXXXX";
     if (!mkdtemp(tmpl)) return r;
@@ -494,8 +558,7 @@ ProgramRun run_headless(const std::string& script_text, const std::string& extra
     std::ofstream(dir / "script.txt") << script_text;
     const std::string command =
         "cd '" + dir.string() +
-        "' && timeout -k 5 60 '" GLYPHER_BIN "' --headless --clock 2026-12-22T10:30:00 --home '" +
-        dir.string() + "' --drive 'C=" + dir.string() + "' --shots '" + dir.string() +
+        "' && timeout -k 5 60 '" GLYPHER_BIN "' --headless " + clock + " --home '" + dir.string() + "' --drive 'C=" + dir.string() + "' --shots '" + dir.string() +
         "' --script '" + (dir / "script.txt").string() + "' " + extra + " >'" +
         (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "' </dev/null";
     const int status = std::system(command.c_str());
@@ -510,6 +573,31 @@ ProgramRun run_headless(const std::string& script_text, const std::string& extra
     r.err = slurp(dir / "err.txt");
     fs::remove_all(dir);
     return r;
+}
+
+double child_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(ScriptRun, OnTheRealClockAHeadlessRunWaitsInRealTimeAndSleeps) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    const double cpu0 = child_cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    ProgramRun r = run_headless("idle\nwait 40\nwait 40\nidle\ndump\n", "-FL", "--real-clock");
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = child_cpu_seconds() - cpu0;
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("bell 0\n----\n"), std::string::npos) << r.out;
+    EXPECT_GE(wall, 0.8);
+    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
+    // The real clock and a start time for the virtual one exclude each other.
+    r = run_headless("dump\n", "--real-clock");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("--real-clock"), std::string::npos) << r.err;
 }
 
 TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {

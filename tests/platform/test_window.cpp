@@ -136,7 +136,7 @@ ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const s
 } // namespace
 
 TEST(WindowBackend, WindowRunShowsTheSameScreenAsAHeadlessRun) {
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed (make setup installs xvfb)";
     ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
 
     TempDir tmp;
@@ -258,7 +258,7 @@ TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
         reset_platform(true);
         return;
     }
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed (make setup installs xvfb)";
 
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
@@ -334,7 +334,7 @@ bool read_xwd(const std::string& d, Screen& s) {
 // full screen, the note when the scale is lowered, the window icon, and a terminal left quiet
 // after the window session.
 TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed (make setup installs xvfb)";
     if (!on_path("xwininfo") || !on_path("xprop") || !on_path("xwd"))
         GTEST_SKIP() << "xwininfo, xprop or xwd is not installed";
     struct Case {
@@ -411,4 +411,39 @@ TEST(WindowBackend, WindowFitsTheDesktopAndCarriesTheIcon) {
             EXPECT_EQ(display.rgb(p.x, p.y) == 0, p.black) << "at " << p.x << ", " << p.y;
         }
     }
+}
+
+TEST(WindowBackend, WithoutADisplayTheProgramRefusesAndWritesNothing) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path script_file = tmp.path / "quit.script";
+    std::ofstream(script_file) << "wait 10\nquit\n";
+    const std::string asan = "ASAN_OPTIONS=detect_leaks=0 ";
+    const struct {
+        const char* what;
+        std::string prefix;
+    } cases[] = {
+        {"no DISPLAY", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + asan},
+        {"a display that is not there",
+         "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1987 " + asan},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = tmp.path / std::to_string(k++);
+        ProgramRun r = run_program(dir, script_file, c.prefix, "");
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_TRUE(r.err.ends_with(
+            "\nglypher: no display: set DISPLAY, or use --headless for a run without a window\n"))
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(dir / "home")) << "the refused run wrote into its program folder";
+        EXPECT_TRUE(fs::is_empty(dir / "c"));
+    }
+    // Asked for by name, SDL's invisible driver is the user's choice.
+    ProgramRun r = run_program(tmp.path / "asked", script_file,
+                               "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + asan,
+                               "--scale 1");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
 }

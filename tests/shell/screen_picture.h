@@ -71,6 +71,16 @@ struct Picture {
         return true;
     }
 
+    // True when the top line of a highlight frame (two pixels high, one pixel above the cells)
+    // runs right above the 1-based row at the column: both of its pixel rows in one colour that
+    // is neither the background of the row (its cells' top pixel row) nor what lies above.
+    bool frame_above(int row, int column) const {
+        const int x = (column - 1) * 8 + 3, y = (row - 1) * 16;
+        if (x < 0 || y < 3 || x >= width || y >= height) return false;
+        const std::uint32_t line = at(x, y - 1);
+        return at(x, y - 2) == line && line != at(x, y) && line != at(x, y - 3);
+    }
+
     // The first column at which the row shows the text, or 0.
     int find(int row, const std::string& text) const {
         for (int column = 1; column + static_cast<int>(text.size()) - 1 <= width / 8; ++column)

@@ -1,7 +1,6 @@
 // End to end: the menu bar and its pull-down menus in the real program, run headless with a
-// script. The first start (no settings file) opens at Setup with "GeoWorks Path" highlighted. In
-// a dump, a highlighted item's own row reads clearly while the rows above and below it carry its
-// frame and read as no text.
+// script. The first start (no settings file) opens at Setup with "GeoWorks Path" highlighted. A
+// highlighted item reads in the dump like the others; its frame shows in the screenshot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "screen_picture.h"
 
 namespace {
 
@@ -28,12 +28,17 @@ bool row_shows(const std::vector<std::string>& screen, int row, const std::strin
            screen[static_cast<size_t>(row - 1)].find(text) != std::string::npos;
 }
 
-// The highlight is on `row`: its text reads, the neighbours' texts do not.
-void expect_highlight(const std::vector<std::string>& screen, int row, const std::string& text,
-                      const std::string& above, const std::string& below) {
+// The highlight is on `row`: its text reads, so do the neighbours', and the frame runs above
+// this row only.
+void expect_highlight(const std::vector<std::string>& screen, const e2e::Picture& shot, int row,
+                      const std::string& text, const std::string& above,
+                      const std::string& below) {
     EXPECT_TRUE(row_shows(screen, row, text)) << text;
-    EXPECT_FALSE(row_shows(screen, row - 1, above)) << above;
-    EXPECT_FALSE(row_shows(screen, row + 1, below)) << below;
+    EXPECT_TRUE(row_shows(screen, row - 1, above)) << above;
+    EXPECT_TRUE(row_shows(screen, row + 1, below)) << below;
+    EXPECT_TRUE(shot.frame_above(row, 50)) << text;
+    EXPECT_FALSE(shot.frame_above(row - 1, 50)) << above;
+    EXPECT_FALSE(shot.frame_above(row + 1, 50)) << below;
 }
 
 } // namespace
@@ -53,18 +58,21 @@ TEST_F(MenusRun, LeftAndRightWrapOnTheBar) {
 
 TEST_F(MenusRun, ADisabledItemIsNeverHighlighted) {
     // Icons without an icon list: items 1, 2, 6, 7, 8 are disabled, 3, 4, 5 enabled.
-    e2e::Run r = run("wait 10\nkey Left\ndump\nkey Down\ndump\nkey Down\ndump\nkey Down\ndump\n"
-                     "key Up\ndump\n");
+    e2e::Run r = run("wait 10\nkey Left\ndump\nshot s0\nkey Down\ndump\nshot s1\nkey Down\ndump\n"
+                     "shot s2\nkey Down\ndump\nshot s3\nkey Up\ndump\nshot s4\n");
     ASSERT_EQ(r.screens.size(), 5u) << r.err;
-    expect_highlight(r.screens[0], 5, "Read Token Database", "Change Icon", "TokenDatabase");
+    e2e::Picture s[5];
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(s[k].load((box.root / ("s" + std::to_string(k) + ".png")).string()));
+    expect_highlight(r.screens[0], s[0], 5, "Read Token Database", "Change Icon", "TokenDatabase");
     EXPECT_TRUE(row_shows(r.screens[0], 3, "Select an Icon"));
-    expect_highlight(r.screens[1], 6, "TokenDatabase/Icon Options", "Read Token", "Manual Icon");
-    expect_highlight(r.screens[2], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
+    expect_highlight(r.screens[1], s[1], 6, "TokenDatabase/Icon Options", "Read Token", "Manual Icon");
+    expect_highlight(r.screens[2], s[2], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
     // Down on the last enabled item wraps to the first enabled one, past 6, 7, 8, 1 and 2.
-    expect_highlight(r.screens[3], 5, "Read Token Database", "Change Icon", "TokenDatabase");
+    expect_highlight(r.screens[3], s[3], 5, "Read Token Database", "Change Icon", "TokenDatabase");
     EXPECT_TRUE(row_shows(r.screens[3], 9, "Dump Icon List"));
     // Up on the first enabled item wraps to the last enabled one.
-    expect_highlight(r.screens[4], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
+    expect_highlight(r.screens[4], s[4], 7, "Manual Icon Input", "TokenDatabase", "Rename Icon");
     EXPECT_EQ(r.exit_code, 0);
 }
 

@@ -1,9 +1,8 @@
 // End-to-end: the whole program runs headless with a script, in a sandbox with its own program
 // folder, and the tests look at what a user would see and at the files it leaves behind.
 //
-// Dumps read a cell only when it holds one glyph in one colour on another, so the rows that
-// frame lines cross (the menu bar, the status rows, the rows next to a highlighted item) read
-// as U+FFFD; the tests assert on rows that read, and use screenshots where they cannot.
+// Dumps print the text as drawn; where a test looks at frames (the highlight of a pull-down
+// item), it looks at the screenshot that every run takes with each dump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,13 +90,6 @@ bool reads(const Screen& screen, int r, const std::string& text) {
     return row(screen, r).find(text) != std::string::npos;
 }
 
-// A highlighted item: its own row reads, the rows above and below carry its frame.
-void expect_highlight(const Screen& screen, int r, const std::string& text) {
-    EXPECT_TRUE(reads(screen, r, text)) << "row " << r << ": " << row(screen, r);
-    EXPECT_TRUE(row(screen, r - 1).find("\xE2\x94\x82") == std::string::npos)
-        << "row " << r - 1 << " should be crossed by the highlight: " << row(screen, r - 1);
-}
-
 // The text screen printed when the program has ended: what follows the last dump.
 Screen final_screen(const std::string& out) {
     std::size_t from = 0, at = out.rfind("----\n");
@@ -126,13 +118,48 @@ struct Program : ::testing::Test {
     }
     // Every run ends with exit code 0 and says nothing on standard error (a sanitizer report
     // in the program would).
+    // Each dump comes with a screenshot, d0.png, d1.png ... in the sandbox.
     e2e::Run run(const std::string& script, const std::string& extra = "") {
-        e2e::Run r = box.run(script, extra);
+        std::istringstream lines(script);
+        std::string with_shots;
+        int dumps = 0;
+        for (std::string line; std::getline(lines, line);) {
+            with_shots += line + "\n";
+            if (line == "dump") with_shots += "shot d" + std::to_string(dumps++) + "\n";
+        }
+        e2e::Run r = box.run(with_shots, extra);
         EXPECT_EQ(r.exit_code, 0) << extra;
         EXPECT_EQ(r.err, "") << extra;
         return r;
     }
+    // A run that a fatal condition ends: exit code 1, and the reason on standard error.
+    e2e::Run run_fatal(const std::string& script, const std::string& extra = "") {
+        e2e::Run r = box.run(script, extra);
+        EXPECT_EQ(r.exit_code, 1) << extra;
+        EXPECT_NE(r.err, "") << extra;
+        return r;
+    }
     void write_settings(const std::string& bytes) { box.write(settings, bytes); }
+
+    // A highlighted item in screen k of the last run: its row reads, and the highlight frame's
+    // top line runs above it (not above the rows next to it).
+    void expect_highlight(const e2e::Run& r, std::size_t k, int row_number,
+                          const std::string& text) {
+        ASSERT_LT(k, r.screens.size());
+        const Screen& screen = r.screens[k];
+        EXPECT_TRUE(reads(screen, row_number, text))
+            << "row " << row_number << ": " << row(screen, row_number);
+        e2e::Picture shot;
+        ASSERT_TRUE(shot.load((box.root / ("d" + std::to_string(k) + ".png")).string()));
+        // A column inside the item's text (UTF-8: count the characters before it).
+        const std::string& line = row(screen, row_number);
+        int column = 3;
+        for (std::size_t i = 0; i < line.find(text) && i < line.size(); ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+        EXPECT_TRUE(shot.frame_above(row_number, column)) << text;
+        EXPECT_FALSE(shot.frame_above(row_number - 1, column)) << text;
+        EXPECT_FALSE(shot.frame_above(row_number + 1, column)) << text;
+    }
     std::string settings_bytes() { return box.read(settings); }
 
     // Swap files left over from an earlier run that did not end: the program takes them over.
@@ -167,10 +194,10 @@ TEST_F(Program, FirstStartWritesTheDefaultsAndOpensAtGeoWorksPath) {
     EXPECT_EQ(settings_bytes(), default_settings());
     ASSERT_EQ(r.screens.size(), 1u);
     const Screen& s = r.screens[0];
-    // Setup is open with item 2 highlighted; item 1 and item 3 carry its frame.
-    expect_highlight(s, 4, "GeoWorks Path");
-    EXPECT_FALSE(reads(s, 3, "Deutsch benutzen"));
-    EXPECT_FALSE(reads(s, 5, "Picture Parameters"));
+    // Setup is open with item 2 highlighted.
+    expect_highlight(r, 0, 4, "GeoWorks Path");
+    EXPECT_TRUE(reads(s, 3, "Deutsch benutzen"));
+    EXPECT_TRUE(reads(s, 5, "Picture Parameters"));
     EXPECT_TRUE(reads(s, 6, "TokenDatabase/Icon Options"));
     EXPECT_TRUE(reads(s, 9, "Save these parameters as Default"));
 
@@ -240,7 +267,7 @@ TEST_F(Program, LanguageSwitchAtStartTurnsTheSavedLanguageRound) {
         write_settings(ini);
         e2e::Run r = run("wait 10\nkey Enter\ndump\n", c.args);
         ASSERT_EQ(r.screens.size(), 1u);
-        expect_highlight(r.screens[0], 3, c.first_item);
+        expect_highlight(r, 0, 3, c.first_item);
         // The switch at start is not a change of the settings: the file stays as it was.
         EXPECT_EQ(settings_bytes(), ini);
     }
@@ -264,11 +291,11 @@ TEST_F(Program, LanguageSwitchThereAndBackAndTheYesNoWords) {
                      back_to_setup + to_question + "dump\nshot question\n");
     ASSERT_EQ(r.screens.size(), 3u);
     const Screen &german = r.screens[0], &english = r.screens[1];
-    expect_highlight(german, 3, "Use English");
+    expect_highlight(r, 0, 3, "Use English");
     EXPECT_TRUE(reads(german, 5, "Bilder Parameter"));
     EXPECT_TRUE(reads(german, 7, "Datei Sortier-Optionen"));
     EXPECT_TRUE(reads(german, 8, "Ändere Glypher's Farben")); // code page 437 umlaut
-    expect_highlight(english, 3, "Deutsch benutzen");
+    expect_highlight(r, 1, 3, "Deutsch benutzen");
     EXPECT_TRUE(reads(english, 5, "Picture Parameters"));
     EXPECT_TRUE(reads(english, 8, "Change Glypher's Colors"));
 
@@ -351,7 +378,7 @@ TEST_F(Program, SortOptionsCloseAfterAChangedChoiceOnly) {
         SCOPED_TRACE(k);
         EXPECT_EQ(e2e::shows(r.screens[k], choice), open[k]);
         // The pull-down stays open on its item all the while.
-        expect_highlight(r.screens[k], 5, "Sort Options");
+        expect_highlight(r, static_cast<std::size_t>(k), 5, "Sort Options");
     }
 }
 
@@ -374,7 +401,7 @@ TEST_F(Program, CheckBoxToggledTwiceLeavesTheSettingsUnchanged) {
         e2e::Run r = run(script);
         ASSERT_EQ(r.screens.size(), 2u);
         EXPECT_TRUE(e2e::shows(r.screens[0], help_text(15))); // the dialog was open
-        expect_highlight(r.screens[1], c.row, c.item);
+        expect_highlight(r, 1, c.row, c.item);
         EXPECT_EQ(settings_bytes(), default_settings());
     }
 }
@@ -397,8 +424,8 @@ TEST_F(Program, SaveWritesTheSettingsRecord) {
     ASSERT_EQ(r.screens.size(), 2u);
     // After saving, Setup reopens on its first item, and Save is disabled again: Up wraps to
     // the item above it.
-    expect_highlight(r.screens[0], 3, "Deutsch benutzen");
-    expect_highlight(r.screens[1], 8, "Change Glypher's Colors");
+    expect_highlight(r, 0, 3, "Deutsch benutzen");
+    expect_highlight(r, 1, 8, "Change Glypher's Colors");
 }
 
 TEST_F(Program, ClockStyleDialogOpensFromTheDateOnly) {
@@ -435,7 +462,9 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     help[5 * 384 + 10] ^= 1; // one bit of help page 2
     box.write(box.home / "GLYPHER4.HLP", help);
     // The first dump comes from the closing screen's pauses: no menu has run.
-    e2e::Run r = run("wait 5\ndump\n");
+    e2e::Run r = run_fatal("wait 5\ndump\n");
+    EXPECT_EQ(r.err, "glypher: the help file " + box.home.string() +
+                         "/GLYPHER4.HLP is missing or damaged\n");
     ASSERT_EQ(r.screens.size(), 1u);
     ASSERT_EQ(r.screens[0].size(), 25u);
     EXPECT_TRUE(reads(r.screens[0], 6, "\xE2\x94\x8C"));
@@ -452,7 +481,7 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     // wherever it shows a text.
     fs::remove(box.home / "GLYPHER4.HLP");
     fs::create_directory(box.home / "GLYPHER4.HLP"); // keeps the program from copying one in
-    r = run("wait 5\n");
+    r = run_fatal("wait 5\n");
     Screen s = final_screen(r.out);
     ASSERT_EQ(s.size(), 25u) << r.out;
     EXPECT_TRUE(reads(s, 12, "Help File Damaged/Beschädigt")) << row(s, 12);
@@ -460,7 +489,7 @@ TEST_F(Program, DamagedHelpFileGoesStraightToTheClosingScreen) {
     EXPECT_FALSE(e2e::shows(s, closing_title()));
 }
 
-TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode0) {
+TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode1) {
     struct Case {
         const char* option;
         const char* line;
@@ -470,8 +499,9 @@ TEST_F(Program, ScreenCheckRefusesWithoutVgaAndEndsWithExitCode0) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        e2e::Run r = run("wait 5\ndump\n", c.option);
-        EXPECT_EQ(r.out, c.line);           // nothing else: no screen, no closing screen
+        e2e::Run r = run_fatal("wait 5\ndump\n", c.option);
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, ""); // no screen, no closing screen
         EXPECT_FALSE(fs::exists(settings)); // the settings come after the screen check
         EXPECT_EQ(swap_files(), std::vector<std::string>{});
     }
@@ -486,12 +516,13 @@ TEST_F(Program, MissingScreenSaveBufferStopsTheProgram) {
     int expected_tag = 2;
     for (int n = 1; n <= 12 && expected_tag <= 4; ++n) {
         SCOPED_TRACE(n);
-        e2e::Run r = run("wait 5\ndump\n", "--fail-alloc " + std::to_string(n));
-        if (r.out.find("UI_START") == std::string::npos) {
+        e2e::Run r = box.run("wait 5\ndump\n", "--fail-alloc " + std::to_string(n));
+        if (r.err.find("UI_START") == std::string::npos) {
             ASSERT_EQ(expected_tag, 2) << "an allocation after the buffers failed: " << r.out;
             continue;
         }
-        Screen lines = final_screen(r.out);
+        EXPECT_EQ(r.exit_code, 1);
+        Screen lines = final_screen(r.err);
         ASSERT_EQ(lines.size(), 2u) << r.out; // only the two lines: the program stopped
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[0], m, first)) << lines[0];

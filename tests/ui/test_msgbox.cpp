@@ -1,10 +1,7 @@
 // MSGBOX0 (the OK box that saves nothing) and ERR_ALLOC, played by scripts on the virtual
 // clock. A script's `expect` checks the screen while the box waits; at the end of a
 // script the platform makes a quit request, so a box that does not close fails the test.
-//
-// In the screen text a cell crossed by a frame line reads as U+FFFD; the message box's frame
-// (offset 4, width 2) puts its two vertical lines exactly where the font's "│" (179) has its
-// pixels, so the box's sides read as that character.
+// `expect R:C` checks where the box puts its lines and its button.
 #include <string>
 #include <vector>
 
@@ -33,12 +30,11 @@ std::vector<Text<132>> lines(std::initializer_list<const char*> texts) {
 }
 
 // "DRW_MBAR: Error     8 allocating memory!" is 40 characters: row 15, columns 20..59; the
-// frame crosses columns 19 and 60; the " OK " button is on row 17, columns 38..41.
+// " OK " button is on row 17, columns 38..41.
 TEST_F(Box, ErrAllocShowsTheMessageAndClearsTheArea) {
     tk::script("wait 5\n"
-               "expect 15 \xE2\x94\x82"
-               "DRW_MBAR: Error     8 allocating memory!\xE2\x94\x82\n"
-               "expect 17 \xEF\xBF\xBD OK \xEF\xBF\xBD\n"
+               "expect 15:19  DRW_MBAR: Error     8 allocating memory! \n"
+               "expect 17:37   OK  \n"
                "key Enter\n");
     int bells = plat::rt::bell_count();
     EXPECT_NO_THROW(ERR_ALLOC("DRW_MBAR", 8));
@@ -99,13 +95,12 @@ TEST_F(Box, WithoutAMouseOnlyKeysClose) {
 }
 
 // Two lines at row 27, column 10: the box (rows 27..30) moves up into the work area (last row
-// 28): lines on rows 25 and 26, the button on row 28; columns 10..22, the frame on 9 and 23.
+// 28): lines on rows 25 and 26, the button on row 28; columns 10..22.
 TEST_F(Box, LayoutCentredAndKeptInTheWorkArea) {
     tk::script("wait 5\n"
-               "expect 25 \xE2\x94\x82   Short     \xE2\x94\x82\n"
-               "expect 26 \xE2\x94\x82"
-               "A longer line\xE2\x94\x82\n"
-               "expect 28 \xE2\x94\x82   \xEF\xBF\xBD OK \xEF\xBF\xBD    \xE2\x94\x82\n"
+               "expect 25:9     Short       \n"
+               "expect 26:9  A longer line \n"
+               "expect 28:9       OK        \n"
                "key Enter\n");
     std::vector<Text<132>> v = lines({"Short", "A longer line   "});
     MSGBOX0(27, 10, 2, v.data(), 0);
@@ -114,8 +109,7 @@ TEST_F(Box, LayoutCentredAndKeptInTheWorkArea) {
 
 TEST_F(Box, ShiftedLeftFromTheRightEdge) {
     tk::script("wait 5\n"
-               "expect 10 \xE2\x94\x82"
-               "A line of twenty chr\xE2\x94\x82\n"
+               "expect 10:59  A line of twenty chr \n"
                "key Enter\n");
     std::vector<Text<132>> v = lines({"A line of twenty chr"});
     MSGBOX0(10, 70, 1, v.data(), 0);
@@ -148,7 +142,7 @@ TEST(Stop, WritesTheLinesInTextModeAndStops) {
     try {
         stop_program();
     } catch (const ProgramStop& stop) {
-        EXPECT_EQ(stop.exit_code, 0);
+        EXPECT_EQ(stop.exit_code, 1);
     }
     tk::finish();
 }

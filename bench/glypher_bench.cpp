@@ -1,0 +1,394 @@
+// The benchmark of Glypher's long commands, in the window and headless, against a bare C program
+// doing the same file work (bare_io.c). It builds its own files (a token database, folders of
+// GEOS files), runs the real program with a script per command, and times the command from the
+// program's own output: the script prints the screen (`dump`) right before the key that starts
+// the command and again when the program is idle after it; the time between the two is the
+// command's. Each command runs several times, window, headless and bare C in turn, and the
+// table shows the minimum and the median of each and the ratios of the medians.
+//
+// The window runs need a display (make bench runs this under xvfb-run); without one they are
+// left out. Sizes and the number of runs are options, so that more sizes can be measured.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Config {
+    std::string program, bare;
+    int runs = 5;
+    int tdb_kb = 490;        // size of the token database
+    int tdb_icons = 260;     // distinct icons in it
+    int list_files = 1500;   // GEOS files of the listing
+    int sort_files = 30000;  // GEOS files of the sorted listing
+    int change_files = 1000; // files whose icon is changed
+    std::string only;        // one command only
+    bool window = true, headless = true;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+    if (!out) {
+        std::cerr << "glypher_bench: cannot write " << p << "\n";
+        std::exit(1);
+    }
+}
+
+// ------------------------------------------------------------------ the files
+
+// A 256-byte GEOS header: the signature, the long name, the token TEST,0.
+std::string geos_header(const std::string& long_name) {
+    std::string h(256, '\0');
+    h.replace(0, 4, "\xC7\x45\xC1\x53");
+    h.replace(4, std::min<std::size_t>(long_name.size(), 32), long_name.substr(0, 32));
+    h.replace(56, 4, "TEST");
+    return h;
+}
+
+// A folder of GEOS files with names that do not come in order.
+void geos_folder(const fs::path& dir, int n) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int k = 0; k < n; ++k) {
+        char name[16], long_name[40];
+        const int shuffled = static_cast<int>((static_cast<long long>(k) * 7919) % n);
+        std::snprintf(name, sizeof name, "F%07d.GEO", k);
+        std::snprintf(long_name, sizeof long_name, "Document %07d", shuffled);
+        write_file(dir / name, geos_header(long_name) + std::string(64, 'x'));
+    }
+}
+
+// A token database as the raw scan sees one: zero bytes with icon entries (token, manufacturer,
+// marker 38h) at 254 + 8k, spread over the whole file.
+std::string token_database(int kb, int icons) {
+    std::string db(static_cast<std::size_t>(kb) * 1024, '\0');
+    const std::size_t slots = (db.size() - 254) / 8;
+    for (int i = 0; i < icons; ++i) {
+        const std::size_t at = 254 + 8 * (static_cast<std::size_t>(i) * (slots - 1) / icons);
+        char token[5];
+        std::snprintf(token, sizeof token, "%c%c%02d", 'A' + i % 26, 'A' + (i / 26) % 26, i % 100);
+        db.replace(at, 4, token, 4);
+        db[at + 4] = static_cast<char>(i % 7);
+        db[at + 6] = '\x38';
+    }
+    return db;
+}
+
+// GLYPHER4.INI: English, the drawn clock, C:\GEOWORKS, files mode, the list sorted by GEOS
+// name or not at all.
+std::string settings(bool sorted) {
+    std::string r(194, '\0');
+    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, sorted, 0, 1, 1, 0};
+    std::copy(options, options + 12, r.begin());
+    r[12] = 1;
+    r[14] = 64;
+    r[16] = 2;
+    std::string path = "C:\\GEOWORKS";
+    path.resize(128, ' ');
+    r.replace(18, 128, path);
+    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
+                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
+                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
+                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
+    for (int k = 0; k < 16; ++k)
+        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
+    return r;
+}
+
+// ------------------------------------------------------------------ runs
+
+// How the program runs: in the window (the display of the environment, the real clock) or
+// headless (the virtual clock).
+enum class Mode { window, headless };
+
+struct Command {
+    std::string name;   // as the table shows it
+    std::string folder; // the current folder (below the drive), empty: the drive's root
+    bool sorted = true; // the settings' sorting
+    std::string script; // dump before the key that starts the command, dump when idle after it
+    std::string expect; // a text the last dump shows when the command did its work
+    std::vector<std::string> bare; // the bare C program's arguments
+    std::function<void()> before;  // puts the files back before each run
+};
+
+struct Sandbox {
+    fs::path root, home, drive;
+};
+
+// Runs the program with the script; the seconds between its first two dumps, or nothing (with
+// a message) when the run failed or did not show what it should.
+std::optional<double> time_program(const Config& cfg, const Sandbox& box, const Command& c,
+                                   Mode mode) {
+    write_file(box.root / "script.txt", c.script);
+    write_file(box.home / "GLYPHER4.INI", settings(c.sorted));
+    const fs::path cwd = c.folder.empty() ? box.drive : box.drive / c.folder;
+    std::string command = "cd " + quote(cwd.string()) + " && exec " + quote(cfg.program) +
+                          (mode == Mode::headless ? " --headless" : " --scale 1 --windowed") +
+                          " --home " + quote(box.home.string()) + " --drive C=" +
+                          quote(box.drive.string()) + " --script " +
+                          quote((box.root / "script.txt").string()) + " -FL 2>" +
+                          quote((box.root / "stderr.txt").string()) + " </dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::vector<Clock::time_point> marks;
+    std::string text, last_screen, screen;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) {
+        if (std::strcmp(line, "----\n") == 0) {
+            marks.push_back(Clock::now());
+            last_screen = screen;
+            screen.clear();
+        } else {
+            screen += line;
+        }
+    }
+    const int status = pclose(out);
+    std::ifstream err_in(box.root / "stderr.txt");
+    std::stringstream err;
+    err << err_in.rdbuf();
+    if (status != 0 || marks.size() < 2 || last_screen.find(c.expect) == std::string::npos) {
+        std::cerr << "glypher_bench: " << c.name << " ("
+                  << (mode == Mode::window ? "window" : "headless") << "): exit status "
+                  << status << ", " << marks.size() << " screens, \"" << c.expect << "\" "
+                  << (last_screen.find(c.expect) == std::string::npos ? "not shown" : "shown")
+                  << "\n"
+                  << err.str() << last_screen;
+        return std::nullopt;
+    }
+    return std::chrono::duration<double>(marks[1] - marks[0]).count();
+}
+
+std::optional<double> time_bare(const Config& cfg, const Command& c) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(cfg.bare.c_str()));
+    for (const std::string& a : c.bare) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(cfg.bare.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return std::nullopt;
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "glypher_bench: bare_io " << c.name << " failed\n";
+        return std::nullopt;
+    }
+    return s;
+}
+
+struct Figures {
+    std::vector<double> window, headless, bare;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double minimum(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+std::string seconds(const std::vector<double>& v) {
+    if (v.empty()) return "-";
+    char s[64];
+    std::snprintf(s, sizeof s, "%.3f / %.3f", minimum(v), median(v));
+    return s;
+}
+std::string ratio(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() || b.empty() || median(b) <= 0) return "-";
+    char s[32];
+    const double r = median(a) / median(b);
+    std::snprintf(s, sizeof s, r < 10 ? "%.1f" : "%.0f", r);
+    return s;
+}
+
+bool has_display() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+int usage() {
+    std::cerr << "usage: glypher_bench --program GLYPHER --bare BARE_IO [--runs N] [--only NAME]\n"
+                 "         [--tdb-kb N] [--tdb-icons N] [--list-files N] [--sort-files N]\n"
+                 "         [--change-files N] [--no-window] [--no-headless]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Config cfg;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        auto number = [&](int& out) {
+            const std::string v = value();
+            out = std::atoi(v.c_str());
+            return out > 0;
+        };
+        bool ok = true;
+        if (a == "--help") {
+            usage();
+            return 0;
+        }
+        if (a == "--program") cfg.program = value();
+        else if (a == "--bare") cfg.bare = value();
+        else if (a == "--runs") ok = number(cfg.runs);
+        else if (a == "--only") cfg.only = value();
+        else if (a == "--tdb-kb") ok = number(cfg.tdb_kb);
+        else if (a == "--tdb-icons") ok = number(cfg.tdb_icons);
+        else if (a == "--list-files") ok = number(cfg.list_files);
+        else if (a == "--sort-files") ok = number(cfg.sort_files);
+        else if (a == "--change-files") ok = number(cfg.change_files);
+        else if (a == "--no-window") cfg.window = false;
+        else if (a == "--no-headless") cfg.headless = false;
+        else ok = false;
+        if (!ok) return usage();
+    }
+    if (cfg.program.empty() || cfg.bare.empty()) return usage();
+    cfg.program = fs::absolute(cfg.program).string();
+    cfg.bare = fs::absolute(cfg.bare).string();
+    if (cfg.window && !has_display()) {
+        std::cerr << "glypher_bench: no display, so no window runs (make bench runs under "
+                     "xvfb-run)\n";
+        cfg.window = false;
+    }
+
+    char tmpl[] = "/tmp/glypher-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    Sandbox box{tmpl, fs::path(tmpl) / "home", fs::path(tmpl) / "c"};
+    fs::create_directories(box.home);
+    fs::copy_file(fs::path(cfg.program).parent_path() / "GLYPHER4.HLP", box.home / "GLYPHER4.HLP");
+
+    // The files.
+    const fs::path tdb = box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000";
+    write_file(tdb, token_database(cfg.tdb_kb, cfg.tdb_icons));
+    const std::string list = "LIST", sort = "SORT", change = "CHANGE";
+    geos_folder(box.drive / list, cfg.list_files);
+    geos_folder(box.drive / sort, cfg.sort_files);
+    const fs::path records = box.root / "records.bin";
+    {
+        std::string bytes;
+        for (int k = 0; k < cfg.sort_files; ++k) {
+            std::string r(189, ' ');
+            char name[40];
+            std::snprintf(name, sizeof name, "Document %07d",
+                          static_cast<int>((static_cast<long long>(k) * 7919) % cfg.sort_files));
+            r.replace(150, std::strlen(name), name);
+            bytes += r;
+        }
+        write_file(records, bytes);
+    }
+
+    // The scripts. Icons is the title at column 44, Folders/Files at 32; with an empty icon
+    // list the Icons pull-down opens at "Read Token Database", Folders/Files at "Select
+    // Folders/Files". "Select Options" (item 2) with its second choice marks every file;
+    // "Manual Icon Input" (item 5) takes the icon; "Change Icon in File(s)" is three items up.
+    const std::string n_list = std::to_string(cfg.list_files),
+                      n_sort = std::to_string(cfg.sort_files),
+                      n_change = std::to_string(cfg.change_files);
+    const std::string listing = "idle\nclick 1 32\nidle\ndump\nkey Enter\nidle\ndump\nquit\n";
+    std::vector<Command> commands = {
+        {"Read Token Database (" + std::to_string(cfg.tdb_kb) + " KB)", "", true,
+         "idle\nclick 1 44\nidle\ndump\nkey Enter\nidle\ndump\nquit\n", "Icons:",
+         {"tdb", tdb.string()}, nullptr},
+        {"Select Folders/Files (" + n_list + " files)", list, true, listing, n_list + " found",
+         {"list", (box.drive / list).string()}, nullptr},
+        {"Select Folders/Files, unsorted (" + n_sort + " files)", sort, false, listing,
+         n_sort + " found", {"list", (box.drive / sort).string()}, nullptr},
+        {"Select Folders/Files, sorted (" + n_sort + " files)", sort, true, listing,
+         n_sort + " found", {"list", (box.drive / sort).string()}, nullptr},
+        {"Change Icon in File(s) (" + n_change + " files)", change, true,
+         "idle\nclick 1 32\nkey Enter\nidle\nkey Esc\nidle\nclick 1 32\nkey Down\nkey Enter\nidle\n"
+         "key Down\nkey Enter\nidle\nkey Esc\nidle\nclick 1 44\nkey Up\nkey Up\nkey Up\nkey Up\n"
+         "key Enter\nidle\ntype NEWI,42\nkey Enter\nidle\nkey Y\nidle\nkey Up\nkey Up\nkey Up\n"
+         "key Enter\nidle\ndump\nkey Y\nidle\ndump\nquit\n",
+         "NEWI", {"change", (box.drive / change).string()},
+         [&] { geos_folder(box.drive / change, cfg.change_files); }},
+    };
+
+    // The sort alone: the sorted listing less the unsorted one, run by run; the bare C program
+    // sorts the same number of records read from a file and writes them back.
+    const std::string unsorted_name = commands[2].name, sorted_name = commands[3].name;
+    const std::string sort_name = "Sort (" + n_sort + " entries: sorted less unsorted listing)";
+    const Command sort_bare{sort_name, "", true, "", "", {"sort", records.string(), n_sort}, nullptr};
+
+    std::map<std::string, Figures> figures;
+    for (int run = 0; run < cfg.runs; ++run) {
+        for (const Command& c : commands) {
+            if (!cfg.only.empty() && c.name.find(cfg.only) == std::string::npos) continue;
+            Figures& f = figures[c.name];
+            for (Mode mode : {Mode::window, Mode::headless}) {
+                if ((mode == Mode::window && !cfg.window) ||
+                    (mode == Mode::headless && !cfg.headless))
+                    continue;
+                if (c.before) c.before();
+                if (auto s = time_program(cfg, box, c, mode))
+                    (mode == Mode::window ? f.window : f.headless).push_back(*s);
+            }
+            if (c.before) c.before();
+            if (auto s = time_bare(cfg, c)) f.bare.push_back(*s);
+        }
+        if (cfg.only.empty() || sort_name.find(cfg.only) != std::string::npos ||
+            sorted_name.find(cfg.only) != std::string::npos)
+            if (auto s = time_bare(cfg, sort_bare)) figures[sort_name].bare.push_back(*s);
+    }
+    if (figures.count(sorted_name) && figures.count(unsorted_name)) {
+        Figures& d = figures[sort_name];
+        const Figures &a = figures[sorted_name], &b = figures[unsorted_name];
+        for (std::size_t k = 0; k < a.window.size() && k < b.window.size(); ++k)
+            d.window.push_back(a.window[k] - b.window[k]);
+        for (std::size_t k = 0; k < a.headless.size() && k < b.headless.size(); ++k)
+            d.headless.push_back(a.headless[k] - b.headless[k]);
+    }
+    commands.push_back(sort_bare);
+    fs::remove_all(box.root);
+
+    std::printf("| command | window s (min / median) | headless s (min / median) | bare C s (min / "
+                "median) | window / C | headless / C |\n|---|---|---|---|---|---|\n");
+    for (const Command& c : commands) {
+        auto it = figures.find(c.name);
+        if (it == figures.end()) continue;
+        const Figures& f = it->second;
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", c.name.c_str(), seconds(f.window).c_str(),
+                    seconds(f.headless).c_str(), seconds(f.bare).c_str(),
+                    ratio(f.window, f.bare).c_str(), ratio(f.headless, f.bare).c_str());
+    }
+    std::printf("\n%d runs each. The program's time runs from the key that starts the command "
+                "until it waits for input again (the script's idle line, which in the window "
+                "adds up to a few hundredths).\n",
+                cfg.runs);
+    return 0;
+}
