@@ -2,6 +2,7 @@
 #include "geos/filelist.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -87,6 +88,10 @@ struct ScanWindow {
 
 enum class Scan { complete, cancelled, menu };
 
+// The progress line is drawn at most this often (a display shows no more), the first time at
+// once.
+constexpr auto progress_interval = std::chrono::microseconds(1000000 / 60);
+
 // Builds the list into the file_list swap file. `write_error` receives the status of the first
 // record that could not be written (such a record is left out of the list).
 Scan build(int16 limit, int16& write_error) {
@@ -103,6 +108,8 @@ Scan build(int16 limit, int16& write_error) {
     STATLINE(hint.view());
 
     const int16 folder_total = folders ? nums.folder_count : 1;
+    std::chrono::steady_clock::time_point progress_drawn{};
+    bool progress_shown = false;
     for (int16 k = 1; k <= folder_total; ++k) {
         // The folder: drive and path.
         Text<128> folder;
@@ -155,7 +162,11 @@ Scan build(int16 limit, int16& write_error) {
                     write_error = s;
                 }
             }
-            if (nums.file_count != shown_count) {
+            if (nums.file_count == shown_count) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (!progress_shown || now - progress_drawn >= progress_interval) {
+                progress_shown = true;
+                progress_drawn = now;
                 shown_count = nums.file_count;
                 std::string progress = right4(nums.file_count);
                 progress += in_german() ? " gefunden. Zuletzt war" : " found. Last was";

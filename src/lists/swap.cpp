@@ -1,8 +1,10 @@
 // The swap files.
 #include "lists/swap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/files.h"
@@ -16,6 +18,45 @@ plat::files::File unit[5];
 int16 create_failure[5];
 // The record buffer of each kind: the last record transferred.
 uint8 buffer[5][189];
+
+// Records are read from the file a block at a time: one block of each kind is held in memory,
+// read whole when a record of it is first wanted. Every write goes to the file at once (so a
+// full disk is told at the record that did not fit) and into the block when it holds the
+// record.
+constexpr int32 block_records = 512;
+struct Block {
+    std::vector<uint8> data;
+    int32 first = 0;        // record number of its first record; 0: none held
+    int32 file_records = 0; // whole records in the file
+};
+Block block[5];
+
+// Makes the block of the record the one held: 0, or the status of reading it.
+int16 hold(ListKind kind, int32 record) {
+    Block& b = block[kind];
+    const int32 first = (record - 1) / block_records * block_records + 1;
+    if (b.first == first) return 0;
+    const std::size_t length = static_cast<std::size_t>(swap::record_length[kind]);
+    b.data.assign(length * block_records, 0);
+    b.first = first;
+    if (first > b.file_records) return 0;
+    int32 got = 0;
+    const int16 read =
+        plat::files::read_records(unit[kind], first, block_records, b.data.data(), got);
+    if (read != 0) {
+        b.first = 0;
+    } else if (got < block_records) {
+        // The file ends in this block (a partial last record does not count).
+        b.file_records = first - 1 + got;
+        const std::size_t whole = length * static_cast<std::size_t>(got);
+        std::fill(b.data.begin() + static_cast<std::ptrdiff_t>(whole), b.data.end(), uint8{0});
+    }
+    return read;
+}
+
+void forget_blocks(ListKind kind) {
+    block[kind] = Block();
+}
 
 std::string swap_name(ListKind kind) {
     // program_dir cut to its trimmed length (program_dir_length).
@@ -106,6 +147,15 @@ void from_buffer(ListKind kind) {
 
 } // namespace
 
+void SWAPSYNC(ListKind kind, int16& status) {
+    if (kind < file_list || kind > dir_entry_list) {
+        status = swap::bad_kind;
+        return;
+    }
+    status = 0;
+    block[kind].first = 0;
+}
+
 void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
     if (kind < file_list || kind > dir_entry_list) {
         status = swap::bad_kind;
@@ -120,6 +170,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             return;
         }
         std::string name = swap_name(kind);
+        forget_blocks(kind);
         plat::files::open_or_create(f, name, length);
         plat::files::close_delete(f);
         status = plat::files::open_or_create(f, name, length);
@@ -140,10 +191,18 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::read_above;
             return;
         }
-        uint8 temp[189];
-        status = plat::files::read_record(f, record, temp);
+        status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
-        if (status == 0) std::memcpy(buffer[kind], temp, static_cast<std::size_t>(length));
+        if (status == 0) {
+            // Present when the file holds it (a gap before a later record reads as zeros).
+            const Block& b = block[kind];
+            const int32 at = record - b.first;
+            if (record <= b.file_records)
+                std::memcpy(buffer[kind], b.data.data() + at * length,
+                            static_cast<std::size_t>(length));
+            else
+                status = -1;
+        }
         if (status < 0) status = -1;
         from_buffer(kind);
         return;
@@ -160,6 +219,13 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
         to_buffer(kind);
         status = plat::files::write_record(f, record, buffer[kind]);
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
+        if (status == 0) {
+            Block& b = block[kind];
+            b.file_records = std::max(b.file_records, static_cast<int32>(record));
+            if (b.first != 0 && record >= b.first && record < b.first + block_records)
+                std::memcpy(b.data.data() + (record - b.first) * length, buffer[kind],
+                            static_cast<std::size_t>(length));
+        }
         if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
         return;
     }
@@ -168,6 +234,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::delete_closed;
             return;
         }
+        forget_blocks(kind);
         status = plat::files::close_delete(f);
         nums.swap_count[kind] = 0;
         opt.swap_open[kind] = false;

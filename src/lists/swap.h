@@ -25,6 +25,11 @@ constexpr int16 bad_kind = -99, create_open = -100, read_closed = -200, read_bel
 constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
 } // namespace swap
 
+// Records are read a block at a time and the block is kept; writes go to the file at once.
+// SWAPSYNC lets go of the block held, so that the next read sees the file as it is now (after
+// a change made from outside): status 0.
+void SWAPSYNC(ListKind kind, int16& status);
+
 // Operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
 // Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above.
 // A kind outside the four gives bad_kind.

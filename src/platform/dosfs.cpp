@@ -53,6 +53,17 @@ struct Listing {
     std::unordered_map<std::string, int> by_dos;
 };
 
+// A folder held open, for the entries of a search and the files opened in it.
+struct OpenFolder {
+    int fd = -1;
+    explicit OpenFolder(int f) : fd(f) {}
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 namespace {
 
 struct Drive {
@@ -466,6 +477,27 @@ struct Walk {
     bool via_link() const { return std::find(links.begin(), links.end(), true) != links.end(); }
 };
 
+// The folder of the last directory search, held open: the files a scan opens one by one lie in
+// it, so their paths need not be walked again while the folder is unchanged.
+struct SearchedFolder {
+    int drive = -1;
+    std::vector<std::string> parts; // as the search's path gave them
+    Walk w;
+    std::shared_ptr<const OpenFolder> open;
+};
+SearchedFolder searched;
+
+// The searched folder, when the path's folder is that one and it has not changed since.
+const Walk* searched_walk(int drive, const std::vector<std::string>& parts, std::size_t n) {
+    const SearchedFolder& m = searched;
+    if (!m.open || m.drive != drive || m.parts.size() != n || !m.w.listing || m.w.listing->racy)
+        return nullptr;
+    if (!std::equal(m.parts.begin(), m.parts.end(), parts.begin())) return nullptr;
+    struct stat st;
+    if (::fstat(m.open->fd, &st) != 0 || !same_stamp(*m.w.listing, st)) return nullptr;
+    return &m.w;
+}
+
 std::string host_of(int drive, const std::vector<std::string>& hosts, std::size_t n) {
     std::string h = drive_root_host(drive);
     for (std::size_t i = 0; i < n; ++i) h = join_host(h, hosts[i]);
@@ -669,9 +701,10 @@ int16 advance(FindData& dta) {
     while (dta.next < static_cast<int>(entries.size())) {
         const Entry& e = entries[dta.next++];
         if (!fcb_match(dta.pattern, e.fcb) || !visible(e, dta.drive)) continue;
-        std::string host = join_host(dta.folder_host, e.host);
         struct stat st;
-        if (::stat(host.c_str(), &st) != 0) continue;
+        if (dta.folder ? ::fstatat(dta.folder->fd, e.host.c_str(), &st, 0) != 0
+                       : ::stat(join_host(dta.folder_host, e.host).c_str(), &st) != 0)
+            continue;
         if (e.dir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
         uint8 a = e.dir ? attr_directory : attr_archive;
         if (e.host[0] == '.') a |= attr_hidden;
@@ -681,12 +714,14 @@ int16 advance(FindData& dta) {
         return 0;
     }
     dta.listing.reset();
+    dta.folder.reset();
     return dos_error::no_more_files;
 }
 
 } // namespace
 
 void reset() {
+    searched = SearchedFolder();
     g.cache.clear();
     g.cached_entries = 0;
     g.program_decided = false;
@@ -721,6 +756,16 @@ int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta) {
     dta.root = w.dos.empty();
     dta.folder_host = w.host;
     dta.listing = w.listing;
+    dta.folder.reset();
+    searched = SearchedFolder();
+    const int fd = ::open(w.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        dta.folder = std::make_shared<const OpenFolder>(fd);
+        searched.drive = drive;
+        searched.parts = parts;
+        searched.w = w;
+        searched.open = dta.folder;
+    }
     dta.next = dta.root ? 0 : -2;
     dta.mask = mask;
     pattern_fcb(name, dta.pattern);
@@ -1129,23 +1174,31 @@ int16 resolve_file(std::string_view dos_path, FileTarget& t) {
         t.link = w.via_link();
         return 0;
     }
-    if (int16 e = walk(drive, parts, parts.size() - 1, w)) return e;
-    t.folder_host = w.host;
-    t.folder_dev = w.st.st_dev;
-    t.folder_ino = w.st.st_ino;
-    t.link = w.via_link();
+    const Walk* held = searched_walk(drive, parts, parts.size() - 1);
+    if (!held) {
+        if (int16 e = walk(drive, parts, parts.size() - 1, w)) return e;
+    }
+    const Walk& f = held ? *held : w;
+    t.folder_host = f.host;
+    t.folder_dev = f.st.st_dev;
+    t.folder_ino = f.st.st_ino;
+    t.link = f.via_link();
     const std::string& leaf = parts.back();
-    auto it = w.listing->by_dos.find(upper(leaf));
-    if (it != w.listing->by_dos.end() && visible(w.listing->entries[it->second], drive)) {
-        const Entry& e = w.listing->entries[it->second];
-        t.host = join_host(w.host, e.host);
+    auto it = f.listing->by_dos.find(upper(leaf));
+    if (it != f.listing->by_dos.end() && visible(f.listing->entries[it->second], drive)) {
+        const Entry& e = f.listing->entries[it->second];
+        t.host = join_host(f.host, e.host);
         t.exists = true;
         t.is_dir = e.dir;
         t.link = t.link || e.link;
+        if (held) {
+            t.folder_fd = searched.open->fd;
+            t.leaf = e.host;
+        }
         return 0;
     }
     t.bad_name = !valid_name(leaf);
-    t.host = join_host(w.host, leaf);
+    t.host = join_host(f.host, leaf);
     return dos_error::file_not_found;
 }
 

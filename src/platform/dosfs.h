@@ -84,6 +84,7 @@ struct FindData {
     char name[13] = {};          // "NAME.EXT", NUL-terminated
     // Search state.
     std::shared_ptr<const struct Listing> listing;
+    std::shared_ptr<const struct OpenFolder> folder; // the folder searched, held open
     std::string folder_host; // host path of the folder searched
     int drive = 0;
     bool root = false;     // the folder is a drive's root: no "." and ".."

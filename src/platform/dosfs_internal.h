@@ -24,11 +24,17 @@ struct FileTarget {
     bool link = false;     // the entry, or a folder on the way, is a symbolic link
     bool bad_name = false; // missing, and the name is not a valid DOS 8.3 name
     bool too_long = false; // the path text is longer than 255 characters
+    // The folder held open (by the last directory search, see resolve_file): the entry opens
+    // relative to it by its host name `leaf`; -1 when it is not held.
+    int folder_fd = -1;
+    std::string leaf;
 };
 
 // Resolves a DOS path of a file. Returns 0 when the entry exists; 2 when it does not but its
 // folder does (then host is where to create it, unless bad_name); 3 (path not found), 5 (a
-// folder on the way cannot be read), 15 (invalid drive).
+// folder on the way cannot be read), 15 (invalid drive). The folder of the last directory
+// search is not walked again while it is unchanged (the files a scan opens one by one lie in
+// the folder it searches): target.folder_fd then holds it open.
 int16 resolve_file(std::string_view dos_path, FileTarget& target);
 
 // True when the DOS view shows the file read-only: the write permission that applies to this

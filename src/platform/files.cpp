@@ -66,7 +66,8 @@ int16 open_host(File& f, const dos::detail::FileTarget& t, int flags, int32 reco
     if (t.link && !dos::detail::inside_drive(t.drive, t.host)) return status::not_found;
     flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!t.link) flags |= O_NOFOLLOW;
-    int fd = ::open(t.host.c_str(), flags, 0666);
+    int fd = t.folder_fd >= 0 ? ::openat(t.folder_fd, t.leaf.c_str(), flags, 0666)
+                              : ::open(t.host.c_str(), flags, 0666);
     if (fd < 0) return status_of_errno(errno);
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -177,30 +178,44 @@ int16 open_or_create(File& f, std::string_view dos_path, int32 record_length) {
 }
 
 int16 read_record(File& f, int32 n, void* buffer) {
-    note_activity();
-    if (!is_open(f)) return status::not_open;
-    if (n < 1 || f.record_length <= 0) return status::bad_record;
-    int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
-    std::size_t want = static_cast<std::size_t>(f.record_length), got = 0;
-    char* out = static_cast<char*>(buffer);
-    while (got < want) {
-        ssize_t r = ::pread(f.fd, out + got, want - got, static_cast<off_t>(offset + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return status_of_errno(errno);
-        if (r == 0) return status::end_of_file;
-        got += static_cast<std::size_t>(r);
-    }
-    return status::ok;
+    int32 got = 0;
+    const int16 s = read_records(f, n, 1, buffer, got);
+    return s == status::ok && got < 1 ? status::end_of_file : s;
 }
 
 int16 write_record(File& f, int32 n, const void* buffer) {
+    return write_records(f, n, 1, buffer);
+}
+
+int16 read_records(File& f, int32 n, int32 count, void* buffer, int32& got) {
+    note_activity();
+    got = 0;
+    if (!is_open(f)) return status::not_open;
+    if (n < 1 || count < 0 || f.record_length <= 0) return status::bad_record;
+    int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
+    std::size_t want = static_cast<std::size_t>(count) * static_cast<std::size_t>(f.record_length),
+                done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < want) {
+        ssize_t r = ::pread(f.fd, out + done, want - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return status_of_errno(errno);
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    got = static_cast<int32>(done / static_cast<std::size_t>(f.record_length));
+    return status::ok;
+}
+
+int16 write_records(File& f, int32 n, int32 count, const void* buffer) {
     note_activity();
     if (!is_open(f)) return status::not_open;
     if (!f.writable) return status::not_writable;
-    if (n < 1 || f.record_length <= 0) return status::bad_record;
+    if (n < 1 || count < 0 || f.record_length <= 0) return status::bad_record;
     int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
-    if (offset + f.record_length > dos_size_limit) return status::file_too_large;
-    std::size_t want = static_cast<std::size_t>(f.record_length), done = 0;
+    const int64_t bytes = static_cast<int64_t>(count) * f.record_length;
+    if (offset + bytes > dos_size_limit) return status::file_too_large;
+    std::size_t want = static_cast<std::size_t>(bytes), done = 0;
     const char* in = static_cast<const char*>(buffer);
     while (done < want) {
         ssize_t w = host_write(f.fd, in + done, want - done, offset + static_cast<int64_t>(done));

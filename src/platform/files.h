@@ -68,6 +68,11 @@ int16 commit_replace(File& f);
 // writing beyond the end extends the file (a gap reads as zero bytes).
 int16 read_record(File& f, int32 n, void* buffer);
 int16 write_record(File& f, int32 n, const void* buffer);
+// Records n .. n + count - 1 in one transfer. Reading: `got` whole records (fewer at the end of
+// the file; the bytes of a partial last one stand in buffer after them), status 0 or a
+// positive code. Writing: 0 or a positive code.
+int16 read_records(File& f, int32 n, int32 count, void* buffer, int32& got);
+int16 write_records(File& f, int32 n, int32 count, const void* buffer);
 
 // The next text line, without its line end (CR LF, or a bare LF; a last line may have none);
 // -1 at the end of the file.

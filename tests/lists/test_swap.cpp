@@ -121,6 +121,8 @@ TEST_F(Swap, WriteBeyondTheCountAndReadTheGap) {
     SWAP_IO(icon_list, swap::op_read, 6, s);
     EXPECT_EQ(s, swap::read_above);
     EXPECT_EQ(std::memcmp(strs.current_icon.token, "WXYZ", 4), 0);
+    SWAPSYNC(icon_list, s);
+    EXPECT_EQ(s, 0);
     EXPECT_EQ(read_file(swap_host(2)).size(), 30u);
     // Writing a lower record keeps the count.
     SWAP_IO(icon_list, swap::op_write, 2, s);
@@ -136,6 +138,7 @@ TEST_F(Swap, EndOfFileFillsTheFieldsFromTheLastRecord) {
     SWAP_IO(folder_list, swap::op_write, 2, s);
     SWAP_IO(folder_list, swap::op_read, 1, s);
     ASSERT_EQ(s, 0);
+    SWAPSYNC(folder_list, s);
     ASSERT_EQ(::truncate(swap_host(3).c_str(), 96 + 50), 0); // record 2 only partly present
     strs.swap_folder = "\\OTHER";
     SWAP_IO(folder_list, swap::op_read, 2, s);
@@ -154,6 +157,7 @@ TEST_F(Swap, FolderPathsKeep96Characters) {
     EXPECT_EQ(s, 0);
     EXPECT_EQ(strs.swap_folder.str(), path.substr(0, 96));
     EXPECT_EQ(strs.swap_folder.view().substr(96), std::string(32, ' '));
+    SWAPSYNC(folder_list, s);
     EXPECT_EQ(read_file(swap_host(3)).size(), 96u);
 }
 
@@ -173,6 +177,7 @@ TEST_F(Swap, FileEntryRecordLayout) {
     int16 s;
     SWAP_IO(file_list, swap::op_write, 2, s);
     ASSERT_EQ(s, 0);
+    SWAPSYNC(file_list, s);
     std::string raw = read_file(swap_host(1));
     ASSERT_EQ(raw.size(), 2u * 189);
     std::string r = raw.substr(189);
@@ -220,4 +225,33 @@ TEST_F(Swap, AFileThatCouldNotBeCreatedReportsWhy) {
     EXPECT_EQ(s, 0);
     SWAP_IO(file_list, swap::op_write, 1, s);
     EXPECT_EQ(s, 0);
+}
+
+TEST_F(Swap, RecordsOfManyBlocksReadBackAsWrittenAndReachTheFile) {
+    // 1,300 directory entries, the odd ones upwards and the even ones downwards (every write
+    // of the second half lands in another block than the one before), read back in a third
+    // order; the file then holds them all in record order.
+    create_all();
+    int16 s;
+    auto name = [](int n) { return "N" + std::to_string(10000 + n) + "  "; };
+    auto put = [&](int n) {
+        strs.dir_entry_name = name(n);
+        nums.dir_entry_flag = static_cast<int16>(n % 2);
+        SWAP_IO(dir_entry_list, swap::op_write, static_cast<int16>(n), s);
+        EXPECT_EQ(s, 0);
+    };
+    for (int n = 1; n <= 1300; n += 2) put(n);
+    for (int n = 1300; n >= 2; n -= 2) put(n);
+    for (int k = 0; k < 1300; ++k) {
+        const int n = 1 + (k * 769) % 1300;
+        SWAP_IO(dir_entry_list, swap::op_read, static_cast<int16>(n), s);
+        ASSERT_EQ(s, 0) << n;
+        EXPECT_EQ(strs.dir_entry_name.str(), name(n).substr(0, 6)) << n;
+        EXPECT_EQ(nums.dir_entry_flag, n % 2) << n;
+    }
+    SWAPSYNC(dir_entry_list, s);
+    EXPECT_EQ(s, 0);
+    std::string expected;
+    for (int n = 1; n <= 1300; ++n) expected += "N" + std::to_string(10000 + n) + "      " + char(n % 2);
+    EXPECT_TRUE(read_file(swap_host(4)) == expected);
 }

@@ -1,5 +1,6 @@
 // The file services on the DOS view: opening, records, lines, statuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,4 +305,33 @@ TEST(Files, ReplaceWritesTheWholeFileOrNothing) {
     EXPECT_EQ(files::begin_replace(f, "C:\\NOFOLDER\\X.TXT", 0), status::not_found);
     EXPECT_EQ(files::begin_replace(f, "C:\\LONG NAME.TXT", 0), status::invalid_name);
     EXPECT_EQ(files::commit_replace(f), status::not_open);
+}
+
+TEST(Files, AFileOfTheSearchedFolderOpensAsTheFolderIsNow) {
+    // The folder of the last search is not walked again for the files opened in it, as long as
+    // it has not changed: a file removed or added by another program since is seen as such.
+    TempDir t;
+    make_dir(t / "DOCS");
+    write_file(t / "DOCS/KEEP.TXT", "keep");
+    write_file(t / "DOCS/GONE.TXT", "gone");
+    // An old folder (one changed just now would be read again anyway).
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (t / "DOCS").c_str(), old, 0), 0);
+    map_drives(t.path);
+    plat::dos::FindData dta;
+    ASSERT_EQ(plat::dos::find_first("C:\\DOCS\\*.*", 0x16, dta), 0);
+    files::File f;
+    char buffer[4];
+    ASSERT_EQ(files::open_existing(f, "C:\\DOCS\\KEEP.TXT", 4, files::read_only), status::ok);
+    EXPECT_EQ(files::read_record(f, 1, buffer), status::ok);
+    EXPECT_EQ(std::string(buffer, 4), "keep");
+    files::close(f);
+    std::filesystem::remove(t / "DOCS/GONE.TXT");
+    write_file(t / "DOCS/NEW.TXT", "new!");
+    EXPECT_EQ(files::open_existing(f, "C:\\DOCS\\GONE.TXT", 4, files::read_only),
+              status::not_found);
+    ASSERT_EQ(files::open_existing(f, "C:\\DOCS\\NEW.TXT", 4, files::read_only), status::ok);
+    EXPECT_EQ(files::read_record(f, 1, buffer), status::ok);
+    EXPECT_EQ(std::string(buffer, 4), "new!");
+    files::close(f);
 }

@@ -198,3 +198,42 @@ TEST_F(FileListRun, CancelledStaysInTheMessageLineUntilTheNextKeyOrClick) {
         EXPECT_TRUE(shows(r.screens[0], "Manual Icon Input")) << c.what << ": the Icons menu";
     }
 }
+
+TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWholeList) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    bool have_xvfb = false;
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        if (access((dirs.substr(at, end - at) + "/xvfb-run").c_str(), X_OK) == 0) have_xvfb = true;
+        at = end + 1;
+    }
+    if (!have_xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    // 3,000 GEOS files: the progress line is drawn at most at the display's rate, the first
+    // file at once; the shot in the middle of the scan shows it, the list then holds them all.
+    for (int i = 0; i < 3000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.GEO", i);
+        box.write(box.drive / name, header("File " + std::to_string(i)));
+    }
+    box.write(box.home / "GLYPHER4.INI", settings(true, true));
+    box.write(box.root / "window.script",
+              "wait 50\nclick 1 32\nkey Enter\nwait 1\nshot scanning\nwait 300\nshot listed\nkey Esc\n"
+              "wait 20\nquit\n");
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
+    const std::string command =
+        "cd '" + box.drive.string() + "' && env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+        "ASAN_OPTIONS='" + asan + "' xvfb-run -a -n " + std::to_string(300 + getpid() % 600) +
+        " -s '-screen 0 1280x1024x24' timeout -k 10 120 '" GLYPHER_BIN "' --scale 1 --home '" +
+        box.home.string() + "' --drive C='" + box.drive.string() + "' --shots '" +
+        box.root.string() + "' --script '" + (box.root / "window.script").string() +
+        "' -FL >/dev/null 2>'" + (box.root / "window.err").string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box.read(box.root / "window.err");
+    e2e::Picture scanning, listed;
+    ASSERT_TRUE(scanning.load(shot_path("scanning")));
+    ASSERT_TRUE(listed.load(shot_path("listed")));
+    EXPECT_GT(scanning.find(17, " found. Last was \"File "), 0);
+    EXPECT_GT(listed.find(3, "Select Folders/Files  3000 found"), 0);
+}
