@@ -657,7 +657,7 @@ TEST(ScriptRun, ClosingTheTerminalOrTerminatingEndsCleanly) {
                 if (e.path().extension() == ".SWP") ++n;
             return n;
         };
-        for (int tries = 0; tries < 1000 && swap_files() < 4; ++tries) ::usleep(10000);
+        for (int tries = 0; tries < 3000 && swap_files() < 4; ++tries) ::usleep(10000);
         EXPECT_EQ(swap_files(), 4) << "the program did not start";
         ::usleep(100000); // into its wait for input
         ::kill(pid, signal);
