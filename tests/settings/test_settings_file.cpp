@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "platform/files.h"
 #include "platform/files_internal.h"
+#include "support/settings_record.h"
 
 namespace {
 
@@ -11,22 +12,7 @@ namespace fs = std::filesystem;
 
 // The record of the first start, built byte by byte.
 std::string first_start_record() {
-    std::string r(194, '\0');
-    r[1] = r[2] = r[7] = 1; // sort icons by name and by ID, sort files by GEOS name
-    r[10] = 1;              // clock on
-    r[12] = 1;              // English
-    r[14] = 64;             // icons per folder
-    r[16] = 2;              // drawn clock
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const int levels[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                               {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                               {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                               {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(levels[k][c]);
-    return r;
+    return test_support::settings_record();
 }
 
 class SettingsFile : public ProgramState {

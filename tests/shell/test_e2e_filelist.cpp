@@ -8,6 +8,7 @@
 
 #include "e2e.h"
 #include "shell/screen_picture.h"
+#include "support/settings_record.h"
 
 namespace {
 
@@ -28,22 +29,8 @@ std::string header(const std::string& long_name, const std::string& token = "TES
 // A settings record: English, the drawn clock, C:\GEOWORKS, the usual colours; files mode or
 // folders mode, and the file list sorted by GEOS name or not at all.
 std::string settings(bool files_mode, bool sort_by_geos_name) {
-    std::string r(194, '\0');
-    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, sort_by_geos_name, 0, files_mode, 1, 0};
-    std::copy(options, options + 12, r.begin());
-    r[12] = 1;  // English
-    r[14] = 64; // icons per picture folder
-    r[16] = 2;  // the clock on row 2
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
-    return r;
+    return test_support::settings_record(
+        {.files_mode = files_mode, .sort_by_geos_name = sort_by_geos_name});
 }
 
 // Folders/Files is the second title; its items: Select Folders/Files, Select Options, ...

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "support/settings_record.h"
 
 namespace {
 
@@ -19,26 +20,7 @@ const std::string yes = "key Right\nkey Enter\n";
 
 // A settings record with the defaults, so that the program opens on the menu bar.
 std::string settings(int per_folder) {
-    std::string r(194, '\0');
-    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0};
-    for (int k = 0; k < 12; ++k) r[static_cast<std::size_t>(k)] = static_cast<char>(options[k]);
-    auto put16 = [&](std::size_t at, int v) {
-        r[at] = static_cast<char>(v & 0xff);
-        r[at + 1] = static_cast<char>(v >> 8);
-    };
-    put16(12, 1);
-    put16(14, per_folder);
-    put16(16, 2);
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
-    return r;
+    return test_support::settings_record({.icons_per_folder = per_folder});
 }
 
 int per_folder_saved(const e2e::Sandbox& box) {

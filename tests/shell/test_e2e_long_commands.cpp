@@ -13,6 +13,7 @@
 
 #include "e2e.h"
 #include "screen_picture.h"
+#include "support/settings_record.h"
 
 namespace {
 
@@ -38,22 +39,7 @@ std::string header(const std::string& long_name) {
 
 // GLYPHER4.INI: English, the drawn clock, C:\GEOWORKS, files mode, sorted by GEOS name.
 std::string settings() {
-    std::string r(194, '\0');
-    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0};
-    std::copy(options, options + 12, r.begin());
-    r[12] = 1;
-    r[14] = 64;
-    r[16] = 2;
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
-    return r;
+    return test_support::settings_record({.files_mode = true});
 }
 
 // A 490 KB token database of 260 icons, spread over the whole file (entries at 254 + 8k).

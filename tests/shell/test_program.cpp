@@ -14,6 +14,7 @@
 #include "common/cp437.h"
 #include "shell/e2e.h"
 #include "shell/screen_picture.h"
+#include "support/settings_record.h"
 
 namespace {
 
@@ -60,26 +61,7 @@ std::string first_words(const std::string& page, int words) {
 
 // The settings record of a first start, built from the documented defaults.
 std::string default_settings() {
-    std::string r(194, '\0');
-    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0};
-    std::copy(options, options + 12, r.begin());
-    auto put16 = [&](std::size_t at, int v) {
-        r[at] = static_cast<char>(v & 0xff);
-        r[at + 1] = static_cast<char>(v >> 8);
-    };
-    put16(12, 1);  // English
-    put16(14, 64); // icons per picture folder
-    put16(16, 2);  // the drawn clock on row 2
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
-    return r;
+    return test_support::settings_record();
 }
 
 const std::string& row(const Screen& screen, int r) {
