@@ -1,7 +1,6 @@
 // DIR_LIST: the entries of the current folder in the directory entry list.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,19 +103,15 @@ TEST_F(DirList, InARootDirectoryWithOneFolder) {
     EXPECT_EQ(dir_records(), std::vector<std::string>({"A.TXT", "ONLY/", "Z.TXT"}));
 }
 
-TEST_F(DirList, StaysLinearWhenTheFoldersComeAfterTheFiles) {
-    // 4000 files, then 400 folders in the DOS order: the folders move to the front in one pass
-    // (changing places one search at a time from the start would read 1.6 million records).
+TEST_F(DirList, FoldersAfterTheFilesMoveToTheFrontInTheirOrder) {
+    // 4000 files, then 400 folders in the DOS order: the folders move to the front, in the
+    // order found, and every file stays in the list (the time this takes is in the benchmark).
     make_dir(t / "BIG");
     for (int i = 0; i < 4000; ++i) write_file(t / ("BIG/F" + std::to_string(10000 + i)), "");
     for (int i = 0; i < 400; ++i) make_dir(t / ("BIG/Z" + std::to_string(1000 + i)));
     create_all();
     ASSERT_EQ(plat::dos::change_dir("C:\\BIG"), 0);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DIR_LIST(), 402); // "..", the 400 folders and the root entry
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 3.0);
     std::vector<std::string> records = dir_records();
     ASSERT_EQ(records.size(), 4402u);
     EXPECT_EQ(records[0], "../");

@@ -2,7 +2,6 @@
 // descriptors from the directory list, and the time it takes to open a folder of 10,000 files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -119,7 +118,9 @@ TEST_F(Browse, ChangeDriveWithTwoMappedDrives) {
     EXPECT_TRUE(shows(r.screens[0], "GEOWORKS"));
 }
 
-TEST_F(Browse, AFolderOfTenThousandFilesOpensQuickly) {
+TEST_F(Browse, AFolderOfTenThousandFilesOpens) {
+    // The root lists BIG before GEOWORKS; Enter opens it (how long that takes is in the
+    // benchmark).
     const auto big = box.drive / "BIG";
     std::filesystem::create_directories(big);
     for (int i = 0; i < 10000; ++i) {
@@ -127,22 +128,11 @@ TEST_F(Browse, AFolderOfTenThousandFilesOpensQuickly) {
         std::snprintf(name, sizeof name, "F%05d.DAT", i);
         std::ofstream(big / name) << "x";
     }
-    // The same run without and with opening BIG (the root lists BIG before GEOWORKS).
-    using clock = std::chrono::steady_clock;
-    const std::string leave = "key Esc\n";
-    box.run(change_path + "dump\n" + leave); // the folder cache of the system warms up
-    auto t0 = clock::now();
-    auto without = box.run(change_path + "dump\n" + leave);
-    auto t1 = clock::now();
-    auto with = box.run(change_path + "key Enter\nwait 100\ndump\n" + leave);
-    auto t2 = clock::now();
+    auto with = box.run(change_path + "key Enter\nwait 100\ndump\nkey Esc\n");
+    ASSERT_EQ(with.exit_code, 0) << with.err;
     ASSERT_EQ(with.screens.size(), 1u) << with.out;
     EXPECT_TRUE(shows(with.screens[0], "Change Path 10002 found"));
     EXPECT_TRUE(shows(with.screens[0], "F00000.DAT"));
-    const double opening = std::chrono::duration<double>((t2 - t1) - (t1 - t0)).count();
-    std::printf("opening a folder of 10,000 files: %.3f s\n", opening);
-    EXPECT_LT(opening, 1.0);
-    (void)without;
 }
 
 TEST_F(Browse, SearchAndTypeAheadInTheDirectoryList) {
