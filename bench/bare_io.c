@@ -6,6 +6,7 @@
  *   bare_io sort FILE N      N records of 189 bytes read, sorted by the 32 bytes at 150, written
  *   bare_io change DIR       every file of the folder: open, read 256 bytes, write them back
  *   bare_io dirs DIR         every entry of the folder as a 13-byte record, folders first
+ *   bare_io walk DIR         every folder of the tree: the 256-byte header of its @DIRNAME.000
  */
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,12 +101,35 @@ static int dirs(const char* dir) {
     return odd; /* keeps the work */
 }
 
+/* The folder and every folder below it: its descriptor's header read, if it has one. */
+static long walk(const char* dir) {
+    char path[4096], buffer[256];
+    long found = 0;
+    snprintf(path, sizeof path, "%s/@DIRNAME.000", dir);
+    int fd = open(path, O_RDONLY);
+    if (fd >= 0) {
+        found += read(fd, buffer, sizeof buffer) == (ssize_t)sizeof buffer;
+        close(fd);
+    }
+    DIR* d = opendir(dir);
+    if (!d) return found;
+    for (struct dirent* e; (e = readdir(d)) != NULL;) {
+        if (e->d_name[0] == '.' || e->d_type != DT_DIR) continue;
+        snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
+        found += walk(path);
+    }
+    closedir(d);
+    return found;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "tdb") == 0) return tdb(argv[2]);
     if (argc == 3 && strcmp(argv[1], "list") == 0) return each_file(argv[2], 66, 0);
     if (argc == 3 && strcmp(argv[1], "change") == 0) return each_file(argv[2], 256, 1);
     if (argc == 4 && strcmp(argv[1], "sort") == 0) return sort(argv[2], atol(argv[3]));
     if (argc == 3 && strcmp(argv[1], "dirs") == 0) return dirs(argv[2]);
-    fprintf(stderr, "usage: bare_io tdb FILE | list DIR | sort FILE N | change DIR | dirs DIR\n");
+    if (argc == 3 && strcmp(argv[1], "walk") == 0) return walk(argv[2]) < 0;
+    fprintf(stderr,
+            "usage: bare_io tdb FILE | list DIR | sort FILE N | change DIR | dirs DIR | walk DIR\n");
     return 2;
 }
