@@ -402,9 +402,11 @@ int main(int argc, char** argv) {
         write_file(box.drive / late / ("F" + std::to_string(100000 + k)), "");
     for (int k = 0; k < cfg.late_folders; ++k)
         fs::create_directories(box.drive / late / ("Z" + std::to_string(10000 + k)));
-    // The walk: folders of 31 subfolders each, every one with a descriptor.
+    // The walk: the folder itself and folders of 31 subfolders each below it, every one with
+    // a descriptor.
     const std::string walk = "WALK";
-    for (int k = 0; k < cfg.walk_folders; ++k) {
+    write_file(box.drive / walk / "@DIRNAME.000", geos_header("Walk"));
+    for (int k = 0; k + 1 < cfg.walk_folders; ++k) {
         char name[16], long_name[40];
         std::snprintf(name, sizeof name, "A%03d", k / 32);
         std::snprintf(long_name, sizeof long_name, "Folder %05d", k);
