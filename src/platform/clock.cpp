@@ -41,16 +41,24 @@ void civil_from_days(std::int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-// The local wall clock as hundredths since 1970-01-01 00:00 local time.
+// The local wall clock as hundredths since 1970-01-01 00:00 local time. The program reads the
+// clock at every poll; the conversion to local time (the time zone's rules) is made once per
+// second of the system clock, since the offset can only change on a whole second.
 std::int64_t local_now() {
+    static time_t converted_second = -1;
+    static std::int64_t second_start = 0; // hundredths at the start of that second
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm{};
-    localtime_r(&ts.tv_sec, &tm);
-    const std::int64_t days = days_from_civil(
-        tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
-    return days * per_day + ((tm.tm_hour * 60LL + tm.tm_min) * 60 + tm.tm_sec) * 100 +
-           ts.tv_nsec / 10'000'000;
+    if (ts.tv_sec != converted_second) {
+        std::tm tm{};
+        localtime_r(&ts.tv_sec, &tm);
+        const std::int64_t days =
+            days_from_civil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
+                            static_cast<unsigned>(tm.tm_mday));
+        second_start = days * per_day + ((tm.tm_hour * 60LL + tm.tm_min) * 60 + tm.tm_sec) * 100;
+        converted_second = ts.tv_sec;
+    }
+    return second_start + ts.tv_nsec / 10'000'000;
 }
 
 // YYYY-MM-DDTHH:MM:SS; false when it does not read so.

@@ -114,4 +114,32 @@ TEST_F(ClockTest, TheSystemClockGivesTheLocalTime) {
     EXPECT_LE((then - got + 24 * 3600) % (24 * 3600), 2);
 }
 
+TEST_F(ClockTest, TheSystemClockKeepsStepWithTheLocalTimeAcrossSeconds) {
+    // Readings over two changes of the second, as fast as the program polls: each agrees with
+    // the local time of the system clock read around it, and none goes back.
+    rt::clock_start(false, "");
+    auto local_second = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    };
+    int changes = 0, last = -1;
+    while (changes < 2) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        int16 hour, minute, second, hundredths;
+        get_time(hour, minute, second, hundredths);
+        clock_gettime(CLOCK_REALTIME, &after);
+        const int got = (hour * 3600 + minute * 60 + second) * 100 + hundredths;
+        const int from = local_second(before.tv_sec) * 100 + static_cast<int>(before.tv_nsec / 10'000'000);
+        const int to = local_second(after.tv_sec) * 100 + static_cast<int>(after.tv_nsec / 10'000'000);
+        if (to < from) return; // midnight or a step of the system clock: nothing to compare
+        ASSERT_GE(got, from);
+        ASSERT_LE(got, to);
+        ASSERT_GE(got, last);
+        if (last >= 0 && got / 100 != last / 100) ++changes;
+        last = got;
+    }
+}
+
 } // namespace
