@@ -2,7 +2,8 @@
  * benchmark measures the program against.
  *
  *   bare_io tdb FILE         read the token database in 256-byte records
- *   bare_io list DIR         every file of the folder: open, read its first 66 bytes, close
+ *   bare_io list DIR [N]     every file of the folder (or the first N): open, read its first 66
+ *                            bytes, close
  *   bare_io sort FILE N      N records of 189 bytes read, sorted by the 32 bytes at 150, written
  *   bare_io change DIR       every file of the folder: open, read 256 bytes, write them back
  *   bare_io dirs DIR         every entry of the folder as a 13-byte record, folders first
@@ -31,13 +32,16 @@ static int tdb(const char* path) {
     return total == 1; /* keeps the reads */
 }
 
-/* Every regular file of the folder; `write_back`: the 256 bytes go back in place. */
-static int each_file(const char* dir, size_t bytes, int write_back) {
+/* Every regular file of the folder, or the first `limit` (when above 0); `write_back`: the 256
+ * bytes go back in place. */
+static int each_file(const char* dir, size_t bytes, int write_back, long limit) {
     char path[4096], buffer[256];
     DIR* d = opendir(dir);
     if (!d) return 1;
-    for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    long done = 0;
+    for (struct dirent* e; (limit <= 0 || done < limit) && (e = readdir(d)) != NULL;) {
         if (e->d_name[0] == '.') continue;
+        ++done;
         snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
         int fd = open(path, write_back ? O_RDWR : O_RDONLY);
         if (fd < 0) continue;
@@ -124,12 +128,13 @@ static long walk(const char* dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "tdb") == 0) return tdb(argv[2]);
-    if (argc == 3 && strcmp(argv[1], "list") == 0) return each_file(argv[2], 66, 0);
-    if (argc == 3 && strcmp(argv[1], "change") == 0) return each_file(argv[2], 256, 1);
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "list") == 0)
+        return each_file(argv[2], 66, 0, argc == 4 ? atol(argv[3]) : 0);
+    if (argc == 3 && strcmp(argv[1], "change") == 0) return each_file(argv[2], 256, 1, 0);
     if (argc == 4 && strcmp(argv[1], "sort") == 0) return sort(argv[2], atol(argv[3]));
     if (argc == 3 && strcmp(argv[1], "dirs") == 0) return dirs(argv[2]);
     if (argc == 3 && strcmp(argv[1], "walk") == 0) return walk(argv[2]) < 0;
     fprintf(stderr,
-            "usage: bare_io tdb FILE | list DIR | sort FILE N | change DIR | dirs DIR | walk DIR\n");
+            "usage: bare_io tdb FILE | list DIR [N] | sort FILE N | change DIR | dirs DIR | walk DIR\n");
     return 2;
 }

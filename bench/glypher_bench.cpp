@@ -445,11 +445,14 @@ int main(int argc, char** argv) {
          "idle\nclick 1 44\nidle\ndump\nkey Enter\nidle\ndump\nquit\n", "Icons:",
          {"tdb", tdb.string()}, nullptr},
     };
+    // The file list holds 30,000 entries: in a larger folder the program reads that many GEOS
+    // files, and so does the bare C program.
+    const int list_holds = 30000;
     for (int n : cfg.list_files) {
-        const std::string count = std::to_string(n);
-        commands.push_back({"Select Folders/Files (" + count + " files)", list_folder(n), true,
-                            listing, count + " found",
-                            {"list", (box.drive / list_folder(n)).string()}, nullptr});
+        const std::string shown = std::to_string(std::min(n, list_holds));
+        commands.push_back({"Select Folders/Files (" + std::to_string(n) + " files)",
+                            list_folder(n), true, listing, shown + " found",
+                            {"list", (box.drive / list_folder(n)).string(), shown}, nullptr});
     }
     commands.push_back({"Select Folders/Files, unsorted (" + n_sort + " files)", sort, false,
                         listing, n_sort + " found", {"list", (box.drive / sort).string()},
