@@ -49,9 +49,17 @@ struct Listing {
     off_t size = 0;
     bool racy = false; // read within a second of its modification time: read once more later
     bool read_only_fs = false;  // on a file system mounted read-only
-    std::vector<Entry> entries; // in DOS-name order
-    std::unordered_map<std::string, int> by_dos;
+    std::vector<Entry> entries; // in DOS-name order (the names are unique)
 };
+
+// The entry of that DOS name (upper case), found by halving the sorted entries; nullptr when
+// the folder has none. A table of names beside the entries would double the memory of a large
+// folder for no gain a user could see.
+const Entry* find_dos(const Listing& l, std::string_view dos) {
+    auto it = std::lower_bound(l.entries.begin(), l.entries.end(), dos,
+                               [](const Entry& e, std::string_view d) { return e.dos < d; });
+    return it != l.entries.end() && it->dos == dos ? &*it : nullptr;
+}
 
 // A folder held open, for the entries of a search and the files opened in it.
 struct OpenFolder {
@@ -436,9 +444,6 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
     l->entries = std::move(entries);
-    l->by_dos.reserve(l->entries.size() * 2);
-    for (std::size_t i = 0; i < l->entries.size(); ++i)
-        l->by_dos.emplace(l->entries[i].dos, static_cast<int>(i));
     error = 0;
     return l;
 }
@@ -568,9 +573,9 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
             }
             continue;
         }
-        auto it = w.listing->by_dos.find(upper(p));
-        if (it == w.listing->by_dos.end()) return dos_error::path_not_found;
-        const Entry& e = w.listing->entries[it->second];
+        const Entry* found = find_dos(*w.listing, upper(p));
+        if (!found) return dos_error::path_not_found;
+        const Entry& e = *found;
         if (!e.dir || !visible(e, drive)) return dos_error::path_not_found;
         w.dos.push_back(e.dos);
         w.hosts.push_back(e.host);
@@ -1056,7 +1061,7 @@ void provide_help_file(const std::string& exe) {
     int16 error = 0;
     auto l = listing_of(g.program_host, st, error);
     if (!l) return;
-    bool copy = !l->by_dos.count("GLYPHER4.HLP");
+    bool copy = !find_dos(*l, "GLYPHER4.HLP");
     struct stat target_st;
     if (!copy && ::lstat(target.c_str(), &target_st) == 0 && S_ISREG(target_st.st_mode))
         copy = newer(source_st, target_st);
@@ -1184,9 +1189,9 @@ int16 resolve_file(std::string_view dos_path, FileTarget& t) {
     t.folder_ino = f.st.st_ino;
     t.link = f.via_link();
     const std::string& leaf = parts.back();
-    auto it = f.listing->by_dos.find(upper(leaf));
-    if (it != f.listing->by_dos.end() && visible(f.listing->entries[it->second], drive)) {
-        const Entry& e = f.listing->entries[it->second];
+    const Entry* found = find_dos(*f.listing, upper(leaf));
+    if (found && visible(*found, drive)) {
+        const Entry& e = *found;
         t.host = join_host(f.host, e.host);
         t.exists = true;
         t.is_dir = e.dir;
