@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,7 +37,7 @@ struct Entry {
     char fcb[11];     // name and extension fields, blank-padded, for pattern matching
     bool dir = false;
     bool link = false;  // a symbolic link (followed)
-    std::string target; // real path of a link's target
+    std::unique_ptr<std::string> target; // real path of a link's target (links are rare)
 };
 
 // The cached entries of one host folder.
@@ -419,7 +420,9 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
             struct stat ts;
             if (::fstatat(fd, name, &ts, 0) != 0) continue; // dangling
             if (!S_ISREG(ts.st_mode) && !S_ISDIR(ts.st_mode)) continue;
-            if (!real_path(join_host(host, name), e.target)) continue;
+            std::string target;
+            if (!real_path(join_host(host, name), target)) continue;
+            e.target = std::make_unique<std::string>(std::move(target));
             e.dir = S_ISDIR(ts.st_mode);
             e.link = true;
         } else {
@@ -511,7 +514,7 @@ std::string host_of(int drive, const std::vector<std::string>& hosts, std::size_
 
 // An entry is visible on a drive unless it is a link that leads out of the drive's folder.
 bool visible(const Entry& e, int drive) {
-    return !e.link || inside(g.drives[drive].root, e.target);
+    return !e.link || (e.target && inside(g.drives[drive].root, *e.target));
 }
 
 // Splits a DOS path into drive and components. Relative paths start at the drive's current
