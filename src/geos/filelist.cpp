@@ -93,13 +93,15 @@ enum class Scan { complete, cancelled, menu };
 constexpr auto progress_interval = std::chrono::microseconds(1000000 / 60);
 
 // Builds the list into the file_list swap file. `write_error` receives the status of the first
-// record that could not be written (such a record is left out of the list).
-Scan build(int16 limit, int16& write_error) {
+// record that could not be written (such a record is left out of the list); `full` is set when
+// the list reached its limit with GEOS files of the folder left out.
+Scan build(int16 limit, int16& write_error, bool& full) {
     const bool folders = !opt.file_mode;
     nums.file_count = 0;
     nums.swap_count[file_list] = 0;
     nums.selected_count = 0;
     write_error = 0;
+    full = false;
 
     ScanWindow window;
     window.open(folders);
@@ -181,11 +183,24 @@ Scan build(int16 limit, int16& write_error) {
                 window.line(static_cast<int16>(window.top + 2), static_cast<int16>(column), text);
             }
         }
+        // A full list: is there a GEOS file in the rest of the folder? The first one answers.
+        while (!folders && !done && !full) {
+            bool found = false;
+            NEXTGEOS(mode, first, done, found);
+            full = found;
+        }
         window.advance(k, folder_total);
     }
     window.close();
     opt.file_list_built = true;
     return Scan::complete;
+}
+
+// Said when the list is full and the rest of the folder was not searched.
+std::string full_message() {
+    const std::string number = std::to_string(nums.file_count);
+    return in_german() ? "Die Liste ist voll (" + number + "): der Rest des Ordners fehlt."
+                       : "The list is full (" + number + "): the rest of the folder is left out.";
 }
 
 std::string closing_message() {
@@ -253,9 +268,11 @@ bool sort_list(const std::string& message) {
 } // namespace
 
 void SELFILES(int16 limit) {
+    // Whether the list built last is full, shown again with the same list.
+    static bool full = false;
     if (!opt.file_list_built) {
         int16 write_error = 0;
-        const Scan scan = build(std::clamp<int16>(limit, 0, file_list_limit), write_error);
+        const Scan scan = build(std::clamp<int16>(limit, 0, file_list_limit), write_error, full);
         if (scan == Scan::cancelled) {
             cancelled_message();
             return;
@@ -281,9 +298,14 @@ void SELFILES(int16 limit) {
         STATLINE(message);
     }
 
+    if (full) STATLINE(full_message());
     int16 count = nums.file_count;
     SCRL_BOX(count, file_list);
-    STATLINE("");
+    // A full list is said again when the list closes, until the next key or click.
+    if (full)
+        STATLINE_KEEP(full_message());
+    else
+        STATLINE("");
 }
 
 void SELOPTS() {

@@ -27,6 +27,10 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr auto idle_wait = milliseconds(10);                // the longest sleep of an idle point
+// The longest sleep of a loop waiting for the user: input ends it at once, and nothing on the
+// screen changes more often (the clock shows whole seconds), so fewer wake-ups keep the
+// program well under 1 % of a core at the menu. A timed pause keeps the shorter sleep.
+constexpr auto input_wait = milliseconds(30);
 constexpr auto frame_interval = microseconds(1000000 / 60); // presentation at most ~60/s
 constexpr auto pump_interval = milliseconds(1); // backend input while the program is busy
 // Time the program spends between two polls that shows it is working, not waiting.
@@ -114,7 +118,7 @@ int ms_until(Clock::time_point t) {
 // presentation was less than a frame ago, as soon as a frame has passed).
 void sleep_for_input() {
     DisplayBackend& b = *state.backend;
-    const auto deadline = Clock::now() + idle_wait;
+    const auto deadline = Clock::now() + (rt::program_waiting_for_input() ? input_wait : idle_wait);
     if (picture_changed()) {
         const auto frame_due = state.last_present + frame_interval;
         if (state.presented_once && Clock::now() < frame_due) {

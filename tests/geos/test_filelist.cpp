@@ -75,7 +75,7 @@ TEST_F(FileList, FilesModeMarksWhenAskedAndIsNotScannedTwice) {
 }
 
 TEST_F(FileList, EmptyFolderAndLimit) {
-    start("wait 100\nkey Esc\nwait 100\nkey Esc\n");
+    start("wait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\nkey Esc\n");
     folder("EMPTY", 0);
     go("\\EMPTY");
     ASSERT_TRUE(run(file_list_limit));
@@ -89,6 +89,15 @@ TEST_F(FileList, EmptyFolderAndLimit) {
     ASSERT_TRUE(run(4));
     EXPECT_EQ(nums.file_count, 4);
     EXPECT_EQ(nums.swap_count[file_list], 4);
+    // A full list says so, and stays said after the list closes.
+    EXPECT_TRUE(mtest::reads(scr.text_rows - 1, 2,
+                             "The list is full (4): the rest of the folder is left out.",
+                             scr.message_color));
+    // A list that holds the whole folder says nothing of the kind.
+    opt.file_list_built = false;
+    ASSERT_TRUE(run(9));
+    EXPECT_EQ(nums.file_count, 9);
+    EXPECT_FALSE(mtest::reads(scr.text_rows - 1, 2, "The list is full", scr.message_color));
 }
 
 TEST_F(FileList, FoldersModeTakesTheDescriptorsInFolderListOrder) {
