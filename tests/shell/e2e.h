@@ -2,8 +2,10 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,23 @@ inline bool shows(const std::vector<std::string>& screen, const std::string& tex
     for (const auto& row : screen)
         if (row.find(text) != std::string::npos) return true;
     return false;
+}
+
+// Runs the program in a window of its own X server (xvfb-run, 1280 x 1024), on the real clock,
+// at scale 1, started in the sandbox's drive folder, with the script `script` of the sandbox's
+// root folder and `args` after the usual options; standard error goes to window.err there.
+// Returns the exit status as std::system does.
+inline int run_in_window(const Sandbox& box, const std::string& script, const std::string& args) {
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
+    const std::string command =
+        "cd '" + box.drive.string() + "' && env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+        "ASAN_OPTIONS='" + asan + "' xvfb-run -a -n " + std::to_string(300 + getpid() % 600) +
+        " -s '-screen 0 1280x1024x24' timeout -k 10 120 '" GLYPHER_BIN "' --scale 1 --home '" +
+        box.home.string() + "' --drive C='" + box.drive.string() + "' --shots '" +
+        box.root.string() + "' --script '" + (box.root / script).string() + "' " + args +
+        " >/dev/null 2>'" + (box.root / "window.err").string() + "' </dev/null";
+    return std::system(command.c_str());
 }
 
 } // namespace e2e

@@ -207,16 +207,7 @@ TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWhol
     box.write(box.root / "window.script",
               "wait 50\nclick 1 32\nkey Enter\nwait 1\nshot scanning\nwait 300\nshot listed\nkey Esc\n"
               "wait 20\nquit\n");
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
-    const std::string command =
-        "cd '" + box.drive.string() + "' && env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
-        "ASAN_OPTIONS='" + asan + "' xvfb-run -a -n " + std::to_string(300 + getpid() % 600) +
-        " -s '-screen 0 1280x1024x24' timeout -k 10 120 '" GLYPHER_BIN "' --scale 1 --home '" +
-        box.home.string() + "' --drive C='" + box.drive.string() + "' --shots '" +
-        box.root.string() + "' --script '" + (box.root / "window.script").string() +
-        "' -FL >/dev/null 2>'" + (box.root / "window.err").string() + "' </dev/null";
-    const int status = std::system(command.c_str());
+    const int status = e2e::run_in_window(box, "window.script", "-FL");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box.read(box.root / "window.err");
     e2e::Picture scanning, listed;
     ASSERT_TRUE(scanning.load(shot_path("scanning")));

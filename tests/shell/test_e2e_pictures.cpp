@@ -165,21 +165,12 @@ TEST_F(PictureRun, ThePictureFollowsTheCursorInARealWindowWithTheRealClock) {
         if (access((dirs.substr(at, end - at) + "/xvfb-run").c_str(), X_OK) == 0) have_xvfb = true;
         at = end + 1;
     }
-    if (!have_xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!have_xvfb) FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
     // Real hundredths: the read of the database and each step get time enough.
     box.write(box.root / "window.script",
               "wait 50\nclick 1 44\nkey Enter\nwait 300\nkey Up\nkey Enter\nwait 50\n"
               "type FLDR\nwait 30\nshot fldr\nkey Home\ntype FILE\nwait 30\nshot file\nquit\n");
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
-    const std::string command =
-        "cd '" + box.drive.string() + "' && env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
-        "ASAN_OPTIONS='" + asan + "' xvfb-run -a -n " + std::to_string(300 + getpid() % 600) +
-        " -s '-screen 0 1280x1024x24' timeout -k 10 120 '" GLYPHER_BIN "' --scale 1 --home '" +
-        box.home.string() + "' --drive C='" + box.drive.string() + "' --shots '" +
-        box.root.string() + "' --script '" + (box.root / "window.script").string() +
-        "' >/dev/null 2>'" + (box.root / "window.err").string() + "' </dev/null";
-    const int status = std::system(command.c_str());
+    const int status = e2e::run_in_window(box, "window.script", "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box.read(box.root / "window.err");
     expect_rows(shot("fldr"), list_x, list_y, fldr_rows);
     expect_rows(shot("file"), list_x, list_y, file_rows);

@@ -1,7 +1,7 @@
 // End to end in a real window under Xvfb (xvfb-run) with the real clock: what depends on time
 // and on the display. The clock ticks and stays inside its row; a command's "Cancelled." stays
-// in the message line seconds after the command, until the next key. Skipped only when
-// xvfb-run is not installed.
+// in the message line seconds after the command, until the next key. Without xvfb-run the tests
+// fail: the window is what users run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ int clock_pixels(const e2e::Picture& p, int y1, int y2) {
 } // namespace
 
 TEST(WindowRun, TheClockTicksInsideItsRowAndACancelledMessageStays) {
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
     e2e::Sandbox box;
     fs::copy_file(fs::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP", box.home / "GLYPHER4.HLP");
     for (int i = 0; i < 300; ++i) fs::create_directories(box.drive / ("D" + std::to_string(i)));
