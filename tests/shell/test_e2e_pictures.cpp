@@ -165,7 +165,8 @@ TEST_F(PictureRun, ThePictureFollowsTheCursorInARealWindowWithTheRealClock) {
         if (access((dirs.substr(at, end - at) + "/xvfb-run").c_str(), X_OK) == 0) have_xvfb = true;
         at = end + 1;
     }
-    if (!have_xvfb) FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
+    if (!have_xvfb)
+        FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
     // Real hundredths: the read of the database and each step get time enough.
     box.write(box.root / "window.script",
               "wait 50\nclick 1 44\nkey Enter\nwait 300\nkey Up\nkey Enter\nwait 50\n"

@@ -38,7 +38,8 @@ int clock_pixels(const e2e::Picture& p, int y1, int y2) {
 } // namespace
 
 TEST(WindowRun, TheClockTicksInsideItsRowAndACancelledMessageStays) {
-    if (!on_path("xvfb-run")) FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
+    if (!on_path("xvfb-run"))
+        FAIL() << "xvfb-run is not installed: the window cannot be tested (package xvfb)";
     e2e::Sandbox box;
     fs::copy_file(fs::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP", box.home / "GLYPHER4.HLP");
     for (int i = 0; i < 300; ++i) fs::create_directories(box.drive / ("D" + std::to_string(i)));
