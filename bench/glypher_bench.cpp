@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "support/settings_record.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -111,22 +113,7 @@ std::string token_database(int kb, int icons) {
 // GLYPHER4.INI: English, the drawn clock, C:\GEOWORKS, files or folders mode, the list sorted
 // by GEOS name or not at all.
 std::string settings(bool sorted, bool files_mode) {
-    std::string r(194, '\0');
-    const unsigned char options[12] = {0, 1, 1, 0, 0, 0, 0, sorted, 0, files_mode, 1, 0};
-    std::copy(options, options + 12, r.begin());
-    r[12] = 1;
-    r[14] = 64;
-    r[16] = 2;
-    std::string path = "C:\\GEOWORKS";
-    path.resize(128, ' ');
-    r.replace(18, 128, path);
-    const unsigned char colors[16][3] = {{44, 46, 41}, {44, 46, 41}, {13, 13, 13}, {63, 63, 63},
-                                         {31, 31, 31}, {61, 61, 56}, {21, 21, 21}, {45, 10, 21},
-                                         {63, 63, 63}, {45, 10, 63}, {63, 63, 21}, {58, 58, 21},
-                                         {0, 31, 55},  {0, 28, 32},  {48, 0, 0},   {63, 63, 63}};
-    for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 3; ++c) r[146 + 3 * k + c] = static_cast<char>(colors[k][c]);
-    return r;
+    return test_support::settings_record({.files_mode = files_mode, .sort_by_geos_name = sorted});
 }
 
 // ------------------------------------------------------------------ runs

@@ -7,6 +7,7 @@
 
 #include "common/records.h"
 #include "geos/dirlist.h"
+#include "lists/lists_env.h"
 #include "lists/swap.h"
 #include "platform/dosfs.h"
 #include "support/temp_drive.h"
@@ -16,24 +17,8 @@ using namespace test_support;
 
 namespace {
 
-class DirList : public ::testing::Test {
+class DirList : public lenv::SwapFolder {
   protected:
-    TempDir t;
-    void SetUp() override {
-        make_dir(t / "PROG");
-        map_drives(t.path);
-        mtext.program_dir = "C:\\PROG\\";
-        scr.program_dir_length = 8;
-        for (int k = 0; k <= 4; ++k) {
-            opt.swap_open[k] = false;
-            nums.swap_count[k] = 0;
-        }
-    }
-    void TearDown() override {
-        int16 s;
-        for (ListKind k : list_kinds)
-            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
-    }
     void create_all() {
         int16 s;
         for (ListKind k : list_kinds) {

@@ -22,6 +22,28 @@ namespace lenv {
 
 using namespace test_support;
 
+// Only the program folder C:\PROG\ on a temporary drive, with every swap file closed and empty
+// counts, for tests of the swap files themselves (no screen); the swap files a test opened are
+// deleted at its end.
+struct SwapFolder : ::testing::Test {
+    TempDir t;
+    void SetUp() override {
+        make_dir(t / "PROG");
+        map_drives(t.path);
+        mtext.program_dir = "C:\\PROG\\";
+        scr.program_dir_length = 8;
+        for (int k = 0; k <= 4; ++k) {
+            opt.swap_open[k] = false;
+            nums.swap_count[k] = 0;
+        }
+    }
+    void TearDown() override {
+        int16 s;
+        for (ListKind k : list_kinds)
+            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
+    }
+};
+
 inline std::string generated_help() {
     return (std::filesystem::path(GLYPHER_BIN).parent_path() / "GLYPHER4.HLP").string();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "lists/lists_env.h"
 #include "lists/swap.h"
 #include "support/temp_drive.h"
 #include "ui/toolkit.h"
@@ -15,24 +16,8 @@ using namespace test_support;
 
 namespace {
 
-class Swap : public ::testing::Test {
+class Swap : public lenv::SwapFolder {
   protected:
-    TempDir t;
-    void SetUp() override {
-        make_dir(t / "PROG");
-        map_drives(t.path);
-        mtext.program_dir = "C:\\PROG\\";
-        scr.program_dir_length = 8;
-        for (int k = 0; k <= 4; ++k) {
-            opt.swap_open[k] = false;
-            nums.swap_count[k] = 0;
-        }
-    }
-    void TearDown() override {
-        int16 s;
-        for (ListKind k : list_kinds)
-            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
-    }
     std::string swap_host(int k) { return t / ("PROG/GLYPH4_" + std::to_string(k) + ".SWP"); }
     void create_all() {
         int16 s;
