@@ -142,8 +142,18 @@ std::string upper(std::string_view s) {
 }
 
 // Characters DOS forbids in names (besides control characters and the dot).
+struct Forbidden {
+    bool is[256] = {};
+    constexpr Forbidden() {
+        for (int c = 0; c <= 0x20; ++c) is[c] = true;
+        is[0x7f] = true;
+        for (const char* p = "\"*+,/:;<=>?[\\]|"; *p; ++p) is[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr Forbidden forbidden_table;
+
 bool forbidden(unsigned char c) {
-    return c <= 0x20 || c == 0x7f || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
+    return forbidden_table.is[c];
 }
 
 bool valid_part(std::string_view s, std::size_t max) {
@@ -305,8 +315,17 @@ std::string alias_chars(std::string_view s) {
 
 namespace {
 
+// DOS names compare as their bytes do (unsigned): the first eight as one big-endian word,
+// then the rest (a folder of 100,000 names is sorted at every read).
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return __builtin_bswap64(w);
+}
 bool dos_less(const Entry& a, const Entry& b) {
-    return std::memcmp(a.dos, b.dos, sizeof a.dos) < 0;
+    const uint64_t x = word_at(a.dos), y = word_at(b.dos);
+    if (x != y) return x < y;
+    return std::memcmp(a.dos + 8, b.dos + 8, sizeof a.dos - 8) < 0;
 }
 
 void set_dos(Entry& e, std::string_view name) {
