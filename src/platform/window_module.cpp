@@ -66,7 +66,10 @@ bool load_module(std::string& error) {
                 ": reinstall glypher, " + headless_hint;
         return false;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily, as a library linked to the program would be: binding SDL and its fifty
+    // libraries at once would cost the window's start time. The module itself leaves nothing
+    // unresolved (its link checks that).
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         // The loader's reason, without the path it often starts with.
         const char* reason = ::dlerror();
