@@ -332,9 +332,11 @@ bool start(std::string& error, int& exit_code) {
         script::load(std::move(s), options.headless);
     }
     if (!options.headless && !state.backend) {
-        state.backend = make_window_backend();
+        std::string missing;
+        state.backend = make_window_backend(missing);
         if (!state.backend || !state.backend->open()) {
-            error = state.backend && state.backend->no_display()
+            error = !state.backend ? missing
+                    : state.backend->no_display()
                         ? "no display: set DISPLAY, or use --headless for a run without a window"
                         : "cannot open the window (--headless runs without one)";
             state.backend.reset();

@@ -1,5 +1,6 @@
 // The window backend: shows the picture in an SDL2 window and turns the window's keyboard, mouse
-// and close events into the platform's input sinks. The only file that knows SDL.
+// and close events into the platform's input sinks. The only file that knows SDL; built into the
+// window module (window_module.h), never into the program.
 //
 // Geometry. The window is 640 x 480 times an integer scale (--scale N, else the largest that fits
 // the desktop, at least 1), centred in the desktop's usable area. It never opens larger than
@@ -35,6 +36,7 @@
 #include "platform/app_icon.h"
 #include "platform/backend.h"
 #include "platform/options.h"
+#include "platform/window_module.h"
 
 namespace plat {
 
@@ -669,7 +671,7 @@ void SdlWindow::beep() {
 
 } // namespace
 
-std::unique_ptr<DisplayBackend> make_window_backend() {
+std::unique_ptr<DisplayBackend> make_sdl_window() {
     return std::make_unique<SdlWindow>();
 }
 

@@ -113,7 +113,7 @@ std::string xvfb() {
 
 // `prefix` goes before the program (environment, xvfb-run), `options` after it.
 ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const std::string& prefix,
-                       const std::string& options) {
+                       const std::string& options, const std::string& program = GLYPHER_BIN) {
     ProgramRun r;
     r.dir = dir;
     fs::create_directories(dir / "home");
@@ -121,7 +121,7 @@ ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const s
     fs::create_directories(dir / "shots");
     const std::string timeout = on_path("timeout") ? "timeout -k 10 180 " : "";
     const std::string command =
-        "cd " + quote((dir / "c").string()) + " && " + prefix + timeout + quote(GLYPHER_BIN) + " " +
+        "cd " + quote((dir / "c").string()) + " && " + prefix + timeout + quote(program) + " " +
         options + " --clock " + clock_start + " --home " + quote((dir / "home").string()) +
         " --drive C=" + quote((dir / "c").string()) + " --shots " +
         quote((dir / "shots").string()) + " --script " + quote(script_file.string()) + " >" +
@@ -484,4 +484,55 @@ TEST(WindowBackend, WithoutADisplayTheProgramRefusesAndWritesNothing) {
                                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + asan,
                                "--scale 1");
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// A copy of the program with its window module missing or broken beside it: it says what is
+// missing and that --headless runs without it, exits with 1 and writes nothing. With the real
+// module beside the copy, the window is found and the copy goes on to look for a display.
+TEST(WindowBackend, WithoutItsWindowModuleTheProgramRefusesAndWritesNothing) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    const fs::path built_module = fs::path(GLYPHER_BIN).parent_path() / "glypher-window.so";
+    ASSERT_TRUE(fs::exists(built_module)) << built_module;
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path bin = tmp.path / "bin", program = bin / "glypher", module = bin / "glypher-window.so";
+    fs::create_directories(bin);
+    fs::copy_file(GLYPHER_BIN, program);
+    const fs::path script_file = tmp.path / "quit.script";
+    std::ofstream(script_file) << "wait 10\nquit\n";
+    enum class Module { none, junk, real };
+    const struct {
+        const char* what;
+        Module module;
+        std::string message; // the start of the last line of standard error
+    } cases[] = {
+        {"no module", Module::none,
+         "glypher: the window module glypher-window.so is missing (looked for " + module.string()},
+        {"a module that is no library", Module::junk,
+         "glypher: cannot load the window module " + module.string() + ": "},
+        {"the module beside the copy", Module::real,
+         "glypher: no display: set DISPLAY, or use --headless for a run without a window"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(module);
+        if (c.module == Module::junk) std::ofstream(module) << "not a shared library\n";
+        if (c.module == Module::real) fs::copy_file(built_module, module);
+        const fs::path dir = tmp.path / std::to_string(k++);
+        ProgramRun r = run_program(dir, script_file,
+                                   "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                   "ASAN_OPTIONS=detect_leaks=0 ",
+                                   "", program.string());
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        const std::size_t last = r.err.rfind('\n', r.err.size() - 2);
+        const std::string line = r.err.substr(last + 1);
+        EXPECT_EQ(line.rfind(c.message, 0), 0u) << r.err;
+        if (c.module != Module::real) {
+            EXPECT_TRUE(line.ends_with("or use --headless for a run without a window\n")) << line;
+        }
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(dir / "home")) << "the refused run wrote into its program folder";
+        EXPECT_TRUE(fs::is_empty(dir / "c"));
+    }
 }
