@@ -14,6 +14,10 @@ namespace {
 
 // The file unit of the help file: open from the first successful fetch to HLPCLOSE.
 plat::files::File help_unit;
+// Its bytes, read whole when it opens (a start fetches some 170 records); empty when that read
+// failed, and the records are then read one by one.
+std::vector<uint8> help_bytes;
+constexpr std::size_t help_bytes_limit = 16u << 20;
 
 // Opens the file when it is not open yet; true when it is open.
 bool ensure_open() {
@@ -22,14 +26,24 @@ bool ensure_open() {
     Text<132> name;
     help_file_name(name);
     if (plat::files::open_existing(help_unit, name.trim(), help_record_length,
-                                   plat::files::read_only) == 0)
+                                   plat::files::read_only) == 0) {
         opt.help_open = true;
+        if (plat::files::read_bytes(help_unit, help_bytes_limit, help_bytes) != 0 ||
+            help_bytes.size() >= help_bytes_limit)
+            help_bytes.clear();
+    }
     return opt.help_open;
 }
 
 // Reads record k into buffer (384 bytes); the status of the file services (0, -1 at the end of
 // the file, or a positive code). The buffer is changed only by a successful read.
 int16 read_help_record(int32 k, char* buffer) {
+    if (!help_bytes.empty() && k >= 1) {
+        const std::size_t at = static_cast<std::size_t>(k - 1) * help_record_length;
+        if (at + help_record_length > help_bytes.size()) return status::end_of_file;
+        std::memcpy(buffer, help_bytes.data() + at, help_record_length);
+        return 0;
+    }
     char record[help_record_length];
     int16 status = plat::files::read_record(help_unit, k, record);
     if (status == 0) std::memcpy(buffer, record, help_record_length);
@@ -135,5 +149,6 @@ void HLPREJECT() {
 
 void HLPCLOSE() {
     plat::files::close(help_unit);
+    help_bytes.clear();
     opt.help_open = false;
 }
