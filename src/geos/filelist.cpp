@@ -42,14 +42,34 @@ struct ScanWindow {
 
     int16 width() const { return static_cast<int16>(last - first + 1); }
 
+    // What each row of the frame shows: nothing else draws there while the window is open,
+    // so a new text needs only the characters that differ (a walk shows a path per folder).
+    std::string rows[3];
+
     // Text centred in the frame's row (cut to the frame), the rest of the row blanked.
-    void line(int16 row, int16 column, std::string_view text) const {
+    void line(int16 row, int16 column, std::string_view text) {
         column = std::clamp<int16>(column, first, last);
         std::string shown(static_cast<std::size_t>(width()), ' ');
         const std::size_t at = static_cast<std::size_t>(column - first);
         shown.replace(at, std::min(text.size(), shown.size() - at),
                       text.substr(0, shown.size() - at));
-        PUTTEXT(row, first, scr.text_foreground_color, shown);
+        const int slot = row - top;
+        if (slot < 0 || slot > 2 || rows[slot].size() != shown.size()) {
+            PUTTEXT(row, first, scr.text_foreground_color, shown);
+        } else {
+            for (std::size_t k = 0; k < shown.size();) {
+                if (shown[k] == rows[slot][k]) {
+                    ++k;
+                    continue;
+                }
+                std::size_t end = k + 1;
+                while (end < shown.size() && shown[end] != rows[slot][end]) ++end;
+                PUTTEXT(row, static_cast<int16>(first + static_cast<int16>(k)),
+                        scr.text_foreground_color, std::string_view(shown).substr(k, end - k));
+                k = end;
+            }
+        }
+        if (slot >= 0 && slot <= 2) rows[slot] = std::move(shown);
     }
     int16 centred(std::size_t length) const {
         return static_cast<int16>(first + (width() - static_cast<int>(length)) / 2);
@@ -60,6 +80,7 @@ struct ScanWindow {
         first = scr.work_first_column;
         last = static_cast<int16>(scr.work_last_column - 1);
         offset = static_cast<int16>(3 * scr.column_width / 4);
+        for (std::string& r : rows) r.clear();
         DRW_FRAM(top, static_cast<int16>(top + 2), first, last, offset, 3);
         Text<132> title;
         title.assign(HLPREC(folders ? 50 : 49).view());
@@ -77,6 +98,7 @@ struct ScanWindow {
                      scr.top_left_line_color, 21, done, total, fraction);
     }
     void close() {
+        for (std::string& r : rows) r.clear();
         FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 3,
                  scr.text_background_color);
         if (progress)

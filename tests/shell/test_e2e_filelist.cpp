@@ -2,9 +2,11 @@
 // Options", and Esc during the scan, on folders of generated GEOS files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 #include "shell/screen_picture.h"
@@ -132,6 +134,47 @@ TEST_F(FileListRun, AnEscapedFolderWalkShowsNoList) {
     ASSERT_EQ(r.bells.size(), 2u);
     EXPECT_EQ(r.bells[0], 1);
     EXPECT_TRUE(shows(r.screens[1], "Select Folders/Files     1 found")) << r.out;
+}
+
+TEST_F(FileListRun, TheFolderLineOfAWalkAlwaysShowsOneWholePath) {
+    // Folders of paths of every length, one after another: each look at the scan window
+    // half-way shows one of them whole on the folder line, nothing left of a longer one.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 240; ++i) {
+        std::string path = "\\D" + std::to_string(i);
+        fs::path folder = box.drive / ("D" + std::to_string(i));
+        paths.push_back(path); // every folder on the way is looked in
+        for (int depth = 0; depth < i % 4; ++depth) {
+            const std::string name = std::string(static_cast<std::size_t>(1 + (i + depth) % 8),
+                                                 static_cast<char>('A' + depth));
+            folder /= name;
+            path += "\\" + name;
+            paths.push_back(path);
+        }
+        fs::create_directories(folder);
+        box.write(folder / "@DIRNAME.000", header("Folder " + std::to_string(i)));
+    }
+    // The folders are gathered first (the clock advances at each look in headless runs), then
+    // their descriptors are looked for.
+    std::string script = "click 1 32\nkey Enter\nwait 700\n";
+    for (int k = 0; k < 40; ++k) script += "wait 9\ndump\n";
+    auto r = run(script + "wait 3000\ndump\nkey Esc\n", false, false);
+    ASSERT_GE(r.screens.size(), 41u) << r.out;
+    int seen = 0;
+    for (std::size_t k = 0; k + 1 < r.screens.size(); ++k) {
+        if (!shows(r.screens[k], "Looking for the @DIRNAME.000 of every folder")) continue;
+        ASSERT_GT(r.screens[k].size(), 16u);
+        // The row under the window's title.
+        const std::string& row = r.screens[k][15];
+        const std::size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+        ASSERT_NE(a, std::string::npos) << r.out;
+        const std::string shown = row.substr(a, b - a + 1);
+        EXPECT_NE(std::find(paths.begin(), paths.end(), shown), paths.end())
+            << "\"" << shown << "\" in: " << r.screens[k][15];
+        ++seen;
+    }
+    EXPECT_GE(seen, 2) << r.out;
+    EXPECT_TRUE(shows(r.screens.back(), "Select Folders/Files   240 found")) << r.out;
 }
 
 TEST_F(FileListRun, SelectAnIconFromTheListReadAtStart) {
