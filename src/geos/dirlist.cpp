@@ -45,7 +45,7 @@ int16 DIR_LIST(DirListing& listing) {
                 return 0;
             }
         }
-        FINDFILE(first, done, entry, std::string_view("*.*"));
+        FINDFILE(first, done, entry, std::string_view("*.*"), plat::dos::FindDetail::names);
         if (done) break;
         Record r;
         r.name = entry.name;

@@ -12,7 +12,18 @@ namespace {
 plat::dos::FindData search;
 } // namespace
 
-void FINDFILE(bool& first, bool& done, DirEntry& entry, std::string_view pattern) {
+namespace {
+void take_details(DirEntry& entry) {
+    UNPACKDT(search.time, search.date, entry.hour, entry.minute, entry.second, entry.day,
+             entry.month, entry.year);
+    entry.attributes = search.attributes;
+    entry.size = static_cast<int32>(search.size);
+    entry.is_directory = (search.attributes & 0x10) != 0;
+}
+} // namespace
+
+void FINDFILE(bool& first, bool& done, DirEntry& entry, std::string_view pattern,
+              plat::dos::FindDetail detail) {
     entry.name.blank();
     std::memset(search.name, ' ', 12);
     int16 error;
@@ -20,7 +31,7 @@ void FINDFILE(bool& first, bool& done, DirEntry& entry, std::string_view pattern
         std::size_t nul = pattern.find('\0');
         if (nul != std::string_view::npos) pattern = pattern.substr(0, nul);
         pattern = trim_right(pattern);
-        error = plat::dos::find_first(pattern, 0x1fff, search);
+        error = plat::dos::find_first(pattern, 0x1fff, search, detail);
     } else {
         error = plat::dos::find_next(search);
     }
@@ -36,11 +47,13 @@ void FINDFILE(bool& first, bool& done, DirEntry& entry, std::string_view pattern
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         entry.name[k] = c;
     }
-    UNPACKDT(search.time, search.date, entry.hour, entry.minute, entry.second, entry.day,
-             entry.month, entry.year);
-    entry.attributes = search.attributes;
-    entry.size = static_cast<int32>(search.size);
-    entry.is_directory = (search.attributes & 0x10) != 0;
+    take_details(entry);
+}
+
+bool find_file_details(DirEntry& entry) {
+    if (plat::dos::find_details(search) != 0) return false;
+    take_details(entry);
+    return true;
 }
 
 void UNPACKDT(uint16_t time, uint16_t date, int16& hour, int16& minute, int16& second, int16& day,

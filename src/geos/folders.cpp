@@ -68,7 +68,7 @@ void LISTSUBS(const Text<128>& folder, int16& count, Text<128>* subfolders, int1
     DirEntry entry;
     int16 seen = 0;
     for (;;) {
-        FINDFILE(first, done, entry, pattern);
+        FINDFILE(first, done, entry, pattern, plat::dos::FindDetail::names);
         if (done) break;
         if (!entry.is_directory || dot_entry(entry.name)) continue;
         if (prefix.size() + entry.name.trimmed() > 128) continue;
@@ -205,7 +205,8 @@ void NEXTGEOS(int16 mode, bool& first, bool& done, bool& found) {
     for (;;) {
         current.long_name.blank();
         found = false;
-        FINDFILE(first, done, entry, pattern);
+        // Names first: only the GEOS files need their date and size.
+        FINDFILE(first, done, entry, pattern, plat::dos::FindDetail::names);
         if (done) return;
         if (entry.is_directory) continue;
 
@@ -213,7 +214,7 @@ void NEXTGEOS(int16 mode, bool& first, bool& done, bool& found) {
         IconId token;
         Text<32> long_name;
         CHK4GEOS(base, entry.name, status, token, long_name);
-        if (status != 0) continue;
+        if (status != 0 || !find_file_details(entry)) continue;
 
         current.long_name = long_name;
         LONGNAME(current.long_name);

@@ -18,7 +18,7 @@ bool HASDIRNM(std::string_view folder) {
     bool first = true, done = false;
     DirEntry entry;
     for (;;) {
-        FINDFILE(first, done, entry, pattern);
+        FINDFILE(first, done, entry, pattern, plat::dos::FindDetail::names);
         if (done) return false;
         if (!entry.is_directory && entry.name.sub(1, 8) == "@DIRNAME") return true;
     }

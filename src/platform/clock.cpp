@@ -110,6 +110,14 @@ std::int64_t script_time() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
 }
 
+std::chrono::microseconds clock_until_next_hundredth() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    constexpr long ns_per_hundredth = 10'000'000;
+    const long left = ns_per_hundredth - ts.tv_nsec % ns_per_hundredth;
+    return std::chrono::microseconds((left + 999) / 1000);
+}
+
 } // namespace rt
 
 void get_time(int16& hour, int16& minute, int16& second, int16& hundredths) {

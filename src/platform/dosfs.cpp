@@ -30,15 +30,18 @@
 
 namespace plat::dos {
 
-// One entry of a folder as the DOS view shows it.
+// One entry of a folder as the DOS view shows it. 24 bytes: a large folder is cached whole,
+// so its host names lie one after the other in the listing's arena of names rather than in a
+// string each.
 struct Entry {
-    std::string host; // host name
-    std::string dos;  // "NAME.EXT"
-    char fcb[11];     // name and extension fields, blank-padded, for pattern matching
+    uint32_t host_at = 0;   // offset of the NUL-terminated host name in Listing::names
+    uint32_t target_at = 0; // a link's real target path in Listing::names (0: none)
+    char dos[13] = {};      // "NAME.EXT", NUL-terminated and NUL-filled
     bool dir = false;
     bool link = false;  // a symbolic link (followed)
-    std::unique_ptr<std::string> target; // real path of a link's target (links are rare)
+    bool plain = false; // the DOS name is the host name in upper case (no alias)
 };
+static_assert(sizeof(Entry) == 24, "an entry of the folder cache stays small");
 
 // The cached entries of one host folder.
 struct Listing {
@@ -51,21 +54,34 @@ struct Listing {
     bool racy = false; // read within a second of its modification time: read once more later
     bool read_only_fs = false;  // on a file system mounted read-only
     std::vector<Entry> entries; // in DOS-name order (the names are unique)
+    std::vector<char> names;    // the host names and link targets; offset 0 holds ""
+    const char* host(const Entry& e) const { return names.data() + e.host_at; }
+    const char* target(const Entry& e) const {
+        return e.target_at ? names.data() + e.target_at : nullptr;
+    }
 };
 
 // The entry of that DOS name (upper case), found by halving the sorted entries; nullptr when
 // the folder has none. A table of names beside the entries would double the memory of a large
 // folder for no gain a user could see.
 const Entry* find_dos(const Listing& l, std::string_view dos) {
-    auto it = std::lower_bound(l.entries.begin(), l.entries.end(), dos,
-                               [](const Entry& e, std::string_view d) { return e.dos < d; });
-    return it != l.entries.end() && it->dos == dos ? &*it : nullptr;
+    if (dos.empty() || dos.size() > 12) return nullptr;
+    char key[13] = {};
+    std::memcpy(key, dos.data(), dos.size());
+    auto it = std::lower_bound(
+        l.entries.begin(), l.entries.end(), key,
+        [](const Entry& e, const char* k) { return std::memcmp(e.dos, k, sizeof e.dos) < 0; });
+    return it != l.entries.end() && std::memcmp(it->dos, key, sizeof key) == 0 ? &*it : nullptr;
 }
 
 // A folder held open, for the entries of a search and the files opened in it.
 struct OpenFolder {
     int fd = -1;
-    explicit OpenFolder(int f) : fd(f) {}
+    uint64_t serial; // tells this opening from a later one that gets the same descriptor
+    explicit OpenFolder(int f) : fd(f) {
+        static uint64_t openings = 0;
+        serial = ++openings;
+    }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
     ~OpenFolder() {
@@ -287,34 +303,68 @@ std::string alias_chars(std::string_view s) {
 
 } // namespace
 
-void dos_names(const std::string* host_names, std::size_t count, std::string* out) {
-    std::vector<std::size_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
-    std::unordered_set<std::string> taken;
-    taken.reserve(count * 2);
-    std::vector<bool> needs_alias(count, false);
+namespace {
+
+bool dos_less(const Entry& a, const Entry& b) {
+    return std::memcmp(a.dos, b.dos, sizeof a.dos) < 0;
+}
+
+void set_dos(Entry& e, std::string_view name) {
+    std::memset(e.dos, 0, sizeof e.dos);
+    std::memcpy(e.dos, name.data(), std::min(name.size(), sizeof e.dos - 1));
+}
+
+// Gives every entry its DOS name by the alias rules and leaves the entries in DOS-name order;
+// an entry left without a name (a million names of one stem) is removed.
+void name_entries(std::vector<Entry>& es, const std::vector<char>& names) {
+    // Most folders hold valid 8.3 names only, none twice in another letter case: each entry
+    // is its name in upper case, and the sort shows whether two of them clash.
+    bool simple = true;
+    for (Entry& e : es) {
+        const char* h = names.data() + e.host_at;
+        std::size_t n = std::strlen(h);
+        e.plain = valid_name(std::string_view(h, n));
+        if (!e.plain) {
+            simple = false;
+            continue;
+        }
+        std::memset(e.dos, 0, sizeof e.dos);
+        for (std::size_t k = 0; k < n; ++k) e.dos[k] = upper(h[k]);
+    }
+    if (simple) {
+        std::sort(es.begin(), es.end(), dos_less);
+        auto clash = std::adjacent_find(es.begin(), es.end(), [](const Entry& a, const Entry& b) {
+            return std::memcmp(a.dos, b.dos, sizeof a.dos) == 0;
+        });
+        if (clash == es.end()) return;
+    }
+    // The general rules, over the host names in byte order.
+    std::vector<uint32_t> order(es.size());
+    for (std::size_t i = 0; i < es.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::strcmp(names.data() + es[a].host_at, names.data() + es[b].host_at) < 0;
+    });
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(es.size() * 2);
     // Valid names first, in sorted order; a later one that differs only in case gets an alias.
-    for (std::size_t i : order) {
-        const std::string& h = host_names[i];
-        if (!valid_name(h)) {
-            needs_alias[i] = true;
+    for (uint32_t i : order) {
+        Entry& e = es[i];
+        if (!valid_name(names.data() + e.host_at)) {
+            e.plain = false;
             continue;
         }
-        std::string u = upper(h);
-        if (taken.count(u)) {
-            needs_alias[i] = true;
-            continue;
-        }
-        taken.insert(u);
-        out[i] = u;
+        std::memset(e.dos, 0, sizeof e.dos);
+        const char* h = names.data() + e.host_at;
+        for (std::size_t k = 0; h[k]; ++k) e.dos[k] = upper(h[k]);
+        e.plain = taken.insert(std::string_view(e.dos)).second;
+        if (!e.plain) e.dos[0] = '\0';
     }
     // Aliases, in sorted order, each with the lowest free number for its stem and extension.
     std::map<std::string, int> next_number;
-    for (std::size_t i : order) {
-        if (!needs_alias[i]) continue;
-        std::string_view s = host_names[i];
+    for (uint32_t i : order) {
+        Entry& e = es[i];
+        if (e.plain) continue;
+        std::string_view s = names.data() + e.host_at;
         while (!s.empty() && s.front() == '.') s.remove_prefix(1);
         std::size_t dot = s.rfind('.');
         std::string base = alias_chars(s.substr(0, dot));
@@ -332,12 +382,36 @@ void dos_names(const std::string* host_names, std::size_t count, std::string* ou
             std::string cand = base.substr(0, std::min(base.size(), 8 - number.size())) + number;
             if (!ext.empty()) cand += "." + ext;
             if (!taken.count(cand)) {
-                taken.insert(cand);
-                out[i] = cand;
+                set_dos(e, cand);
+                taken.insert(std::string_view(e.dos));
                 ++n;
                 break;
             }
         }
+    }
+    es.erase(std::remove_if(es.begin(), es.end(), [](const Entry& e) { return e.dos[0] == 0; }),
+             es.end());
+    std::sort(es.begin(), es.end(), dos_less);
+}
+
+} // namespace
+
+void dos_names(const std::string* host_names, std::size_t count, std::string* out) {
+    std::vector<char> names(1, '\0');
+    std::vector<Entry> es(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        es[i].host_at = static_cast<uint32_t>(names.size());
+        names.insert(names.end(), host_names[i].begin(), host_names[i].end());
+        names.push_back('\0');
+        out[i].clear();
+    }
+    std::vector<uint32_t> at(count);
+    for (std::size_t i = 0; i < count; ++i) at[i] = es[i].host_at;
+    name_entries(es, names);
+    for (const Entry& e : es) {
+        std::size_t i = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), e.host_at) -
+                                                 at.begin());
+        out[i] = e.dos;
     }
 }
 
@@ -399,9 +473,17 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
     l->read_only_fs = ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 
     std::vector<Entry> entries;
+    std::vector<char>& names = l->names;
+    names.assign(1, '\0');
+    auto add_name = [&](const char* text, std::size_t n) {
+        const auto at = static_cast<uint32_t>(names.size());
+        names.insert(names.end(), text, text + n);
+        names.push_back('\0');
+        return at;
+    };
     while (struct dirent* d = ::readdir(dir)) {
         const char* name = d->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         Entry e;
         unsigned char type = d->d_type;
         if (type == DT_UNKNOWN) {
@@ -422,30 +504,20 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
             if (!S_ISREG(ts.st_mode) && !S_ISDIR(ts.st_mode)) continue;
             std::string target;
             if (!real_path(join_host(host, name), target)) continue;
-            e.target = std::make_unique<std::string>(std::move(target));
+            e.target_at = add_name(target.data(), target.size());
             e.dir = S_ISDIR(ts.st_mode);
             e.link = true;
         } else {
             continue; // FIFOs, sockets, devices
         }
-        e.host = name;
-        entries.push_back(std::move(e));
+        e.host_at = add_name(name, std::strlen(name));
+        entries.push_back(e);
     }
     ::closedir(dir);
 
-    std::vector<std::string> hosts(entries.size()), dos(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) hosts[i] = entries[i].host;
-    dos_names(hosts.data(), hosts.size(), dos.data());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        entries[i].dos = std::move(dos[i]);
-        make_fcb(entries[i].dos, entries[i].fcb);
-    }
-    // A name left without an alias (a million names of one stem) does not appear.
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const Entry& e) { return e.dos.empty(); }),
-                  entries.end());
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
+    name_entries(entries, names);
+    entries.shrink_to_fit();
+    names.shrink_to_fit();
     l->entries = std::move(entries);
     error = 0;
     return l;
@@ -482,6 +554,11 @@ struct Walk {
     std::string host;               // host path
     struct stat st = {};
     std::shared_ptr<Listing> listing;
+    // The listing of each folder on the way (the drive's root first, then one per component)
+    // and whether each component's DOS name is its host name: what a later walk along the same
+    // folders takes over.
+    std::vector<std::shared_ptr<Listing>> chain;
+    std::vector<bool> plain;
     bool via_link() const { return std::find(links.begin(), links.end(), true) != links.end(); }
 };
 
@@ -495,15 +572,19 @@ struct SearchedFolder {
 };
 SearchedFolder searched;
 
-// The searched folder, when the path's folder is that one and it has not changed since.
+// The searched folder, when the path's folder is that one (as the path names it).
 const Walk* searched_walk(int drive, const std::vector<std::string>& parts, std::size_t n) {
     const SearchedFolder& m = searched;
     if (!m.open || m.drive != drive || m.parts.size() != n || !m.w.listing || m.w.listing->racy)
         return nullptr;
     if (!std::equal(m.parts.begin(), m.parts.end(), parts.begin())) return nullptr;
-    struct stat st;
-    if (::fstat(m.open->fd, &st) != 0 || !same_stamp(*m.w.listing, st)) return nullptr;
     return &m.w;
+}
+
+// True when the searched folder has not changed since it was read.
+bool searched_unchanged() {
+    struct stat st;
+    return ::fstat(searched.open->fd, &st) == 0 && same_stamp(*searched.w.listing, st);
 }
 
 std::string host_of(int drive, const std::vector<std::string>& hosts, std::size_t n) {
@@ -513,8 +594,9 @@ std::string host_of(int drive, const std::vector<std::string>& hosts, std::size_
 }
 
 // An entry is visible on a drive unless it is a link that leads out of the drive's folder.
-bool visible(const Entry& e, int drive) {
-    return !e.link || (e.target && inside(g.drives[drive].root, *e.target));
+bool visible(const Listing& l, const Entry& e, int drive) {
+    const char* target = l.target(e);
+    return !e.link || (target && inside(g.drives[drive].root, target));
 }
 
 // Splits a DOS path into drive and components. Relative paths start at the drive's current
@@ -546,8 +628,13 @@ int16 parse(std::string_view text, int& drive, std::vector<std::string>& parts, 
     return 0;
 }
 
-// Walks the folders parts[0 .. n-1] from the drive's root. Returns 0, 3 or 5.
-int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
+// The last walk that ended well: the next one along the same folders starts where the two
+// part (a scan walks the same path for every folder and every file it visits).
+Walk last_walk;
+
+// Walks the folders parts[0 .. n-1] from the drive's root, every folder on the way read and
+// checked. Returns 0, 3 or 5.
+int16 full_walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
     w = Walk();
     w.drive = drive;
     w.host = drive_root_host(drive);
@@ -560,6 +647,7 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
             return dos_error::path_not_found;
         int16 error = 0;
         w.listing = listing_of(w.host, w.st, error);
+        if (w.listing) w.chain.push_back(w.listing);
         return w.listing ? 0 : error;
     };
     if (int16 e = load()) return e;
@@ -571,6 +659,8 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
                 w.dos.pop_back();
                 w.hosts.pop_back();
                 w.links.pop_back();
+                w.plain.pop_back();
+                w.chain.resize(w.chain.size() - 2);
                 w.host = host_of(drive, w.hosts, w.hosts.size());
                 if (int16 e = load()) return e;
             }
@@ -579,14 +669,83 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
         const Entry* found = find_dos(*w.listing, upper(p));
         if (!found) return dos_error::path_not_found;
         const Entry& e = *found;
-        if (!e.dir || !visible(e, drive)) return dos_error::path_not_found;
+        if (!e.dir || !visible(*w.listing, e, drive)) return dos_error::path_not_found;
+        const char* host = w.listing->host(e);
         w.dos.push_back(e.dos);
-        w.hosts.push_back(e.host);
+        w.hosts.push_back(host);
         w.links.push_back(e.link);
-        w.host = join_host(w.host, e.host);
+        w.plain.push_back(e.plain);
+        w.host = join_host(w.host, host);
         if (int16 e2 = load()) return e2;
     }
     return 0;
+}
+
+// Walks the folders parts[0 .. n-1] from the drive's root. Returns 0, 3 or 5.
+//
+// The folders the last walk passed through are taken over without reading them again, as
+// long as each component is a folder whose DOS name is its host name (reached by no link): such
+// a name keeps leading to the same host folder whatever else changes around it. The folder
+// walked to is always checked and read again when it changed; when it is gone, or a path
+// leaves the folders of the last walk in any other way, the walk starts from the root.
+int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
+    const Walk& m = last_walk;
+    std::size_t same = 0; // components taken over
+    if (m.drive == drive && !m.chain.empty() && m.chain.size() == m.dos.size() + 1) {
+        while (same < n && same < m.dos.size() && m.plain[same] && !m.links[same] &&
+               parts[same] != "." && parts[same] != ".." && upper(parts[same]) == m.dos[same])
+            ++same;
+    }
+    bool ok = same > 0;
+    for (std::size_t i = same; ok && i < n; ++i)
+        ok = parts[i] != "." && parts[i] != "..";
+    if (ok) {
+        w = Walk();
+        w.drive = drive;
+        w.dos.assign(m.dos.begin(), m.dos.begin() + static_cast<std::ptrdiff_t>(same));
+        w.hosts.assign(m.hosts.begin(), m.hosts.begin() + static_cast<std::ptrdiff_t>(same));
+        w.links.assign(same, false);
+        w.plain.assign(same, true);
+        w.chain.assign(m.chain.begin(), m.chain.begin() + static_cast<std::ptrdiff_t>(same + 1));
+        w.host = host_of(drive, w.hosts, same);
+        // The components beyond the shared ones, looked up in the listings as they are; the
+        // last folder is checked below.
+        for (std::size_t i = same; ok && i < n; ++i) {
+            const Listing& l = *w.chain.back();
+            const Entry* e = find_dos(l, upper(parts[i]));
+            ok = e && e->dir && e->plain && !e->link;
+            if (!ok) break;
+            w.dos.push_back(e->dos);
+            w.hosts.push_back(l.host(*e));
+            w.links.push_back(false);
+            w.plain.push_back(true);
+            w.host = join_host(w.host, l.host(*e));
+            if (i + 1 < n) {
+                // A folder in between: its listing from the cache when current.
+                struct stat st;
+                int16 error = 0;
+                std::shared_ptr<Listing> next;
+                ok = ::stat(w.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                     (next = listing_of(w.host, st, error)) != nullptr;
+                if (ok) w.chain.push_back(next);
+            }
+        }
+        if (ok) {
+            int16 error = 0;
+            ok = ::stat(w.host.c_str(), &w.st) == 0 && S_ISDIR(w.st.st_mode) &&
+                 (w.listing = listing_of(w.host, w.st, error)) != nullptr;
+            if (ok) {
+                if (w.chain.size() == w.dos.size()) w.chain.push_back(w.listing);
+                else w.chain.back() = w.listing;
+                last_walk = w;
+                return 0;
+            }
+        }
+    }
+    int16 e = full_walk(drive, parts, n, w);
+    if (e == 0) last_walk = w;
+    else last_walk = Walk();
+    return e;
 }
 
 std::size_t dos_length(const std::vector<std::string>& dos) {
@@ -624,7 +783,7 @@ bool dos_parts_of(const std::string& real, int& drive, std::vector<std::string>&
         if (!l) return false;
         const Entry* found = nullptr;
         for (const Entry& e : l->entries)
-            if (e.host == hosts[k]) found = &e;
+            if (l->host(e) == hosts[k]) found = &e;
         if (!found || (k + 1 < hosts.size() && !found->dir)) return false;
         dos.push_back(found->dos);
         host = join_host(host, hosts[k]);
@@ -683,46 +842,91 @@ bool mask_allows(uint8 attributes, uint16_t mask) {
     return (attributes & (attr_hidden | attr_system | attr_directory) & ~mask) == 0;
 }
 
+void fill_name(FindData& dta, const char* name, uint8 attributes) {
+    std::memset(dta.name, 0, sizeof dta.name);
+    std::memcpy(dta.name, name, std::min<std::size_t>(std::strlen(name), 12));
+    dta.attributes = attributes;
+    dta.size = 0;
+    dta.date = dta.time = 0;
+}
+
+// The host path of the DOS parent of a searched folder: the folder's host path is the drive's
+// root plus one host name per component, so the parent is that path without its last name.
+std::string parent_of_searched(const std::string& host) {
+    std::size_t slash = host.rfind('/');
+    return host.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The stat of the file opened last in the searched folder, by its host name.
+struct Opened {
+    uint64_t folder = 0; // serial of the searched folder's opening
+    std::string leaf;
+    struct stat st = {};
+};
+Opened opened;
+
+// Looks at an entry found: false when it is gone or no longer of its kind.
+bool stat_entry(const FindData& dta, int which, struct stat& st) {
+    if (which < 0) {
+        const std::string host = which == -2 ? dta.folder_host : parent_of_searched(dta.folder_host);
+        return ::stat(host.c_str(), &st) == 0;
+    }
+    const Entry& e = dta.listing->entries[static_cast<std::size_t>(which)];
+    const char* host = dta.listing->host(e);
+    if (dta.folder && opened.folder == dta.folder->serial && opened.leaf == host) {
+        st = opened.st;
+    } else if (dta.folder ? ::fstatat(dta.folder->fd, host, &st, 0) != 0
+                          : ::stat(join_host(dta.folder_host, host).c_str(), &st) != 0) {
+        return false;
+    }
+    return e.dir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
 int16 advance(FindData& dta) {
     note_activity();
     if (!dta.listing) return dos_error::no_more_files;
+    const bool names = dta.detail == FindDetail::names;
     static const char dot_fcb[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     static const char dotdot_fcb[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     while (dta.next < 0) {
         int which = dta.next++;
         const char* fcb = which == -2 ? dot_fcb : dotdot_fcb;
         if (!fcb_match(dta.pattern, fcb) || !mask_allows(attr_directory, dta.mask)) continue;
-        std::string host = dta.folder_host;
-        if (which == -1) {
-            // The DOS parent: the folder's host path is the drive's root plus one host name
-            // per component, so the parent is that path without its last name.
-            std::size_t slash = host.rfind('/');
-            host = host.substr(0, slash == 0 ? 1 : slash);
+        const char* name = which == -2 ? "." : "..";
+        if (names) {
+            fill_name(dta, name, attr_directory);
+        } else {
+            struct stat st;
+            if (!stat_entry(dta, which, st)) continue;
+            fill(dta, name, attr_directory, st);
         }
-        struct stat st;
-        if (::stat(host.c_str(), &st) != 0) continue;
-        uint8 a = attr_directory;
-        fill(dta, which == -2 ? "." : "..", a, st);
+        dta.current = which;
         return 0;
     }
     const auto& entries = dta.listing->entries;
     while (dta.next < static_cast<int>(entries.size())) {
-        const Entry& e = entries[dta.next++];
-        if (!fcb_match(dta.pattern, e.fcb) || !visible(e, dta.drive)) continue;
-        struct stat st;
-        if (dta.folder ? ::fstatat(dta.folder->fd, e.host.c_str(), &st, 0) != 0
-                       : ::stat(join_host(dta.folder_host, e.host).c_str(), &st) != 0)
-            continue;
-        if (e.dir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+        const int which = dta.next++;
+        const Entry& e = entries[static_cast<std::size_t>(which)];
+        char fcb[11];
+        make_fcb(e.dos, fcb);
+        if (!fcb_match(dta.pattern, fcb) || !visible(*dta.listing, e, dta.drive)) continue;
         uint8 a = e.dir ? attr_directory : attr_archive;
-        if (e.host[0] == '.') a |= attr_hidden;
-        if (read_only(*dta.listing, st)) a |= attr_read_only;
+        if (dta.listing->host(e)[0] == '.') a |= attr_hidden;
         if (!mask_allows(a, dta.mask)) continue;
-        fill(dta, e.dos.c_str(), a, st);
+        if (names) {
+            fill_name(dta, e.dos, a);
+        } else {
+            struct stat st;
+            if (!stat_entry(dta, which, st)) continue;
+            if (read_only(*dta.listing, st)) a |= attr_read_only;
+            fill(dta, e.dos, a, st);
+        }
+        dta.current = which;
         return 0;
     }
     dta.listing.reset();
     dta.folder.reset();
+    dta.current = -3;
     return dos_error::no_more_files;
 }
 
@@ -730,6 +934,7 @@ int16 advance(FindData& dta) {
 
 void reset() {
     searched = SearchedFolder();
+    last_walk = Walk();
     g.cache.clear();
     g.cached_entries = 0;
     g.program_decided = false;
@@ -741,9 +946,11 @@ void reset() {
 
 // ------------------------------------------------------------------------------ search
 
-int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta) {
+int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta, FindDetail detail) {
     note_activity();
     dta.listing.reset();
+    dta.current = -3;
+    dta.detail = detail;
     std::size_t nul = pattern.find('\0');
     if (nul != std::string_view::npos) pattern = pattern.substr(0, nul);
     pattern = trim_right(pattern);
@@ -783,6 +990,19 @@ int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta) {
 
 int16 find_next(FindData& dta) {
     return advance(dta);
+}
+
+int16 find_details(FindData& dta) {
+    note_activity();
+    if (!dta.listing || dta.current < -2) return dos_error::file_not_found;
+    struct stat st;
+    if (!stat_entry(dta, dta.current, st)) return dos_error::file_not_found;
+    uint8 a = dta.attributes & ~attr_read_only;
+    if (dta.current >= 0 && read_only(*dta.listing, st)) a |= attr_read_only;
+    char name[sizeof dta.name];
+    std::memcpy(name, dta.name, sizeof name);
+    fill(dta, name, a, st);
+    return 0;
 }
 
 // ------------------------------------------------------------------------------ drives
@@ -1182,26 +1402,34 @@ int16 resolve_file(std::string_view dos_path, FileTarget& t) {
         t.link = w.via_link();
         return 0;
     }
+    const std::string& leaf = parts.back();
+    const std::string dos_name = upper(leaf);
+    // The files a scan opens one by one lie in the folder it searches. An entry whose DOS name
+    // is its host name keeps meaning that host name whatever else changes in the folder, so it
+    // is taken from the held listing as it is; any other answer only while the folder is
+    // unchanged since it was read.
     const Walk* held = searched_walk(drive, parts, parts.size() - 1);
+    const Entry* found = held ? find_dos(*held->listing, dos_name) : nullptr;
+    if (held && !(found && found->plain) && !searched_unchanged()) held = nullptr;
     if (!held) {
         if (int16 e = walk(drive, parts, parts.size() - 1, w)) return e;
+        found = find_dos(*w.listing, dos_name);
     }
     const Walk& f = held ? *held : w;
     t.folder_host = f.host;
     t.folder_dev = f.st.st_dev;
     t.folder_ino = f.st.st_ino;
     t.link = f.via_link();
-    const std::string& leaf = parts.back();
-    const Entry* found = find_dos(*f.listing, upper(leaf));
-    if (found && visible(*found, drive)) {
+    if (found && visible(*f.listing, *found, drive)) {
         const Entry& e = *found;
-        t.host = join_host(f.host, e.host);
+        const char* host = f.listing->host(e);
+        t.host = join_host(f.host, host);
         t.exists = true;
         t.is_dir = e.dir;
         t.link = t.link || e.link;
         if (held) {
             t.folder_fd = searched.open->fd;
-            t.leaf = e.host;
+            t.leaf = host;
         }
         return 0;
     }
@@ -1224,6 +1452,13 @@ bool write_protected(const struct stat& st) {
 
 void set_executable_folder(const std::string& folder) {
     g.exe_folder = folder;
+}
+
+void note_opened(const FileTarget& t, const struct stat& st) {
+    if (t.folder_fd < 0 || !searched.open || searched.open->fd != t.folder_fd) return;
+    opened.folder = searched.open->serial;
+    opened.leaf = t.leaf;
+    opened.st = st;
 }
 
 void forget_folder(dev_t dev, ino_t ino) {

@@ -75,6 +75,11 @@ int16 bios_disk_type(int16 drive);
 int16 run_command(std::string_view line);
 
 // ---------------------------------------------------------------- directory search
+// What a search tells of each entry: everything, or the name and the directory and hidden
+// bits only (no read-only bit, date, time or size: the entries come from the folder's cached
+// listing without a look at each file; find_details adds the rest for one entry).
+enum class FindDetail { full, names };
+
 // The disk transfer area of a search (DOS 4Eh / 4Fh): the entry found, and the state of the
 // search, which keeps the folder's listing alive until the search ends.
 struct FindData {
@@ -89,16 +94,24 @@ struct FindData {
     int drive = 0;
     bool root = false;     // the folder is a drive's root: no "." and ".."
     int next = 0;          // position: -2 ".", -1 "..", 0.. entries
+    int current = -3;      // the entry found last, counted as next is; -3 none
     char pattern[11] = {}; // blank-padded name and extension fields
     uint16_t mask = 0;
+    FindDetail detail = FindDetail::full;
 };
 // Find first: pattern = optional drive, folder, and a name pattern with ? and * (name and
 // extension matched separately as 8- and 3-character fields). The mask works as DOS's: hidden,
 // system and directory entries are returned only when their bits are in it. Returns 0 with
 // the first entry in dta, or 2 (no entry matches), 3 (folder not found), 5, 15.
-int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta);
+int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta,
+                 FindDetail detail = FindDetail::full);
 // Find next: 0 with the next entry, or 18 (no more files).
 int16 find_next(FindData& dta);
+// The read-only bit, date, time and size of the entry found last by a search for names, as a
+// full search gives them: 0, or 2 when the entry is gone (or is no longer what the search saw)
+// or no entry was found. Taken from the file opened last in the searched folder when that was
+// this entry (a scan opens each file it finds), else looked up.
+int16 find_details(FindData& dta);
 
 // ---------------------------------------------------------------- names and dates
 // A valid DOS 8.3 name (any letter case): 1..8 characters, optionally "." and 1..3 more, none

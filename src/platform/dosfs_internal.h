@@ -44,6 +44,10 @@ bool write_protected(const struct stat& st);
 // True when the real path of host lies inside the host folder of the drive.
 bool inside_drive(int drive, const std::string& host);
 
+// A file of the searched folder was opened (relative to target.folder_fd) and this is its
+// stat: the details of a search's entry of that name are taken from it.
+void note_opened(const FileTarget& target, const struct stat& st);
+
 // The layer itself created or removed an entry of this folder: read it again next time.
 void forget_folder(dev_t dev, ino_t ino);
 

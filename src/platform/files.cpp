@@ -97,6 +97,7 @@ int16 open_host(File& f, const dos::detail::FileTarget& t, int flags, int32 reco
         ::close(fd);
         return status::access_denied;
     }
+    if (!writable) dos::detail::note_opened(t, st);
     // O_NONBLOCK stays: it has no effect on regular files.
     f.fd = fd;
     f.record_length = record_length;

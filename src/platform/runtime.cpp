@@ -38,6 +38,10 @@ constexpr auto work_gap = microseconds(500);
 // Clock readings in a row, with no other poll and nothing else between, that show a program
 // waiting for the time to pass.
 constexpr int clock_run_waiting = 4;
+// Input polls in a row, since the last activity, that do not sleep because a script has lines to
+// play: enough for the keyboard poll of the loop's next turns to play them, few enough that a
+// loop that never reads the keyboard still sleeps.
+constexpr int script_polls_awake = 3;
 
 // Set by the signal handlers; the only state they touch.
 volatile std::sig_atomic_t signal_quit = 0;
@@ -58,6 +62,7 @@ struct State {
     bool waiting = false;           // the program goes round a loop doing nothing but polling
     int input_loops = 0;         // such loops in a row that read the mouse or wait for a key
     Clock::time_point last_poll{};
+    int awake_for_script = 0; // input polls since the last activity that skipped their sleep
     bool quit_requested = false;
     bool quit_delivered = false;
     int bells = 0;
@@ -67,6 +72,7 @@ struct State {
     std::uint64_t presented_generation = 0;
     rt::CursorState presented_cursor;
     Clock::time_point last_present{};
+    bool worked_since_present = false; // drawn or files used since the last presentation
     Clock::time_point last_pump{};
     int presents = 0;
 };
@@ -106,7 +112,46 @@ void present_now() {
     state.presented_generation = fb::generation();
     state.presented_cursor = c;
     state.last_present = Clock::now();
+    state.worked_since_present = false;
     ++state.presents;
+}
+
+// The program stopped to wait: what it drew is shown now, not at the next frame tick, so that
+// the finished screen of a command appears the moment the command ends. A change that is only
+// the cursor following the mouse waits until a frame has passed since the last presentation
+// (sleep_for_input shows it then), so that a moving mouse costs at most one picture a frame.
+void present_at_stop() {
+    if (!picture_changed()) return;
+    if (!state.worked_since_present && Clock::now() - state.last_present < frame_interval) return;
+    present_now();
+}
+
+// A script has lines that the coming keyboard polls play at once: an input poll does not sleep
+// before them. An idle line counts once the program goes round a loop that reads the mouse or
+// waits for a key (it holds until the loop's second turn). Clock polls always sleep: the program
+// waits for the time, and the script's next line comes after the pause anyway.
+bool script_lines_ready(rt::Poll poll) {
+    if (poll == rt::Poll::clock || state.awake_for_script >= script_polls_awake) return false;
+    switch (script::next()) {
+    case script::Next::line: return true;
+    case script::Next::idle: return state.waiting && state.input_loops >= 1;
+    case script::Next::nothing: return false;
+    }
+    return false;
+}
+
+// How long the program may sleep at a poll that found nothing: in a window up to 30 ms in a loop
+// waiting for the user; otherwise up to 10 ms, and a pause waiting for the time on the real clock
+// not past the next hundredth (the clock shows nothing finer, so the pause ends on time).
+Clock::time_point sleep_deadline(rt::Poll poll) {
+    const auto now = Clock::now();
+    if (state.backend && rt::program_waiting_for_input()) return now + input_wait;
+    auto deadline = now + idle_wait;
+    if (poll == rt::Poll::clock && !rt::clock_is_virtual()) {
+        const auto tick = now + rt::clock_until_next_hundredth();
+        if (tick < deadline) deadline = tick;
+    }
+    return deadline;
 }
 
 int ms_until(Clock::time_point t) {
@@ -114,11 +159,10 @@ int ms_until(Clock::time_point t) {
     return d <= 0 ? 0 : static_cast<int>((d + 999) / 1000);
 }
 
-// Waits up to 10 ms for input; the changed picture is shown first (or, when the previous
-// presentation was less than a frame ago, as soon as a frame has passed).
-void sleep_for_input() {
+// Waits for input until the deadline. A picture still held back (see present_at_stop) is shown
+// as soon as a frame has passed.
+void sleep_for_input(Clock::time_point deadline) {
     DisplayBackend& b = *state.backend;
-    const auto deadline = Clock::now() + (rt::program_waiting_for_input() ? input_wait : idle_wait);
     if (picture_changed()) {
         const auto frame_due = state.last_present + frame_interval;
         if (state.presented_once && Clock::now() < frame_due) {
@@ -137,6 +181,7 @@ void sleep_for_input() {
 
 void note_activity() {
     state.activity = true;
+    state.worked_since_present = true;
 }
 
 bool quit_pending() {
@@ -195,6 +240,7 @@ void idle_point(Poll poll, bool reporting) {
         state.clock_run = 0;
         state.waiting = false;
         state.input_loops = 0;
+        state.awake_for_script = 0;
     }
     state.activity = false;
     if (poll == Poll::clock) {
@@ -224,15 +270,22 @@ void idle_point(Poll poll, bool reporting) {
         state.seen_at[p] = ++state.input_polls;
     }
 
+    // A script playing on the virtual clock is the input: its waits pass with the polls, so
+    // sleeping would only slow it down.
+    const bool scripted = clock_is_virtual() && !script::finished();
+    // The program stops here: the screen it leaves is shown before the script looks at it.
+    if (state.backend && repeat && !scripted) present_at_stop();
+
     if (poll == Poll::key_ready || poll == Poll::key_read) script::keyboard_poll();
 
+    bool sleep = repeat && !state.activity && !state.quit_requested && !scripted;
+    if (sleep && script_lines_ready(poll)) {
+        sleep = false;
+        ++state.awake_for_script;
+    }
     if (state.backend) {
-        // A script playing on the virtual clock is the input: its waits pass with the polls, so
-        // sleeping would only slow it down.
-        const bool scripted = clock_is_virtual() && !script::finished();
-        const bool sleep = repeat && !state.activity && !state.quit_requested && !scripted;
         if (sleep) {
-            sleep_for_input();
+            sleep_for_input(sleep_deadline(poll));
             state.last_pump = Clock::now();
         } else {
             if (now - state.last_pump >= pump_interval) {
@@ -243,9 +296,9 @@ void idle_point(Poll poll, bool reporting) {
                 (!state.presented_once || now - state.last_present >= frame_interval))
                 present_now();
         }
-    } else if (options.real_clock && repeat && !state.activity && !state.quit_requested) {
+    } else if (options.real_clock && sleep) {
         // A headless run on the real clock: only the script's input can come, at its own time.
-        std::this_thread::sleep_for(idle_wait);
+        std::this_thread::sleep_until(sleep_deadline(poll));
     }
     state.last_poll = Clock::now();
 

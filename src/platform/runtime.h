@@ -3,16 +3,20 @@
 //
 // Idle points. char_ready, read_char, the mouse services 3, 5 and 6 and get_time are the polls of
 // the program. Each one delivers what the backend has (at most once a millisecond while the
-// program is busy) and presents the picture when it changed (at most ~60 times a second). The
-// program is waiting when it polls the same input again (or reads the clock several times in a
-// row) and nothing happened in between: no drawing (the video services call note_activity), no
-// file access (the file services call it), no input, no time spent working. Only such a poll
-// waits, up to 10 ms, for input; the polls a working program makes at each of its steps never
-// do. Headless runs have no backend and never wait (on the real clock, --real-clock, such a
-// poll sleeps 10 ms); nor does a window run wait while a script plays on the virtual clock
+// program is busy) and presents the picture when it changed (at most ~60 times a second while
+// the program works). The program is waiting when it polls the same input again (or reads the
+// clock several times in a row) and nothing happened in between: no drawing (the video services
+// call note_activity), no file access (the file services call it), no input, no time spent
+// working. Such a poll first presents what the program drew, at once, and then waits for input:
+// up to 30 ms in a loop waiting for the user, otherwise up to 10 ms, and a pause on the real
+// clock until its next hundredth. The polls a working program makes at each of its steps never
+// wait, nor do input polls while a script has lines to play at the coming keyboard polls.
+// Headless runs have no backend and never wait (on the real clock, --real-clock, such a poll
+// sleeps up to 10 ms); nor does a window run wait while a script plays on the virtual clock
 // (--clock).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,9 +43,8 @@ bool window_fullscreen();
 void print_final_screen();
 
 // An input poll (a keyboard idle point): delivers due script events and backend input, presents
-// the picture when it changed (at most ~60 times a second), and, when nothing happened since the
-// previous poll, waits up to 10 ms for input (never in headless runs). Throws QuitRequest once
-// when a quit request is pending.
+// the picture when it changed, and, when nothing happened since the previous poll, waits for
+// input (never in headless runs). Throws QuitRequest once when a quit request is pending.
 void poll();
 
 // Bells rung since the start.
@@ -113,6 +116,8 @@ void clock_advance(std::int64_t hundredths); // virtual clock only
 std::uint64_t clock_reads();                 // get_time calls so far
 // The script's time base in hundredths: the virtual clock, or a monotonic clock.
 std::int64_t script_time();
+// The real clock: the time until its hundredths move on (at most 10 ms).
+std::chrono::microseconds clock_until_next_hundredth();
 
 // Back to the power-on state of the mouse driver (cursor hidden in the middle of 640 x 480).
 void mouse_power_on();

@@ -478,4 +478,12 @@ void keyboard_poll() {
     }
 }
 
+Next next() {
+    if (!runner.active || runner.done || rt::key_bytes_pending() > 0) return Next::nothing;
+    if (rt::script_time() < runner.due) return Next::nothing;
+    const auto& acts = runner.script.actions;
+    if (runner.pos < acts.size() && acts[runner.pos].kind == Kind::idle) return Next::idle;
+    return Next::line;
+}
+
 } // namespace plat::script

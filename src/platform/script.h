@@ -13,6 +13,7 @@
 //   every loop gets through a wait); waits in a row add up;
 // - `idle` holds the following lines until the program waits for the user with nothing left to
 //   do (rt::program_waiting_for_input at a keyboard poll);
+// - while lines are ready to play (next()), the program's input polls do not sleep before them;
 // - `shot`, `dump` and `expect` run at the first keyboard poll after the previous input event,
 //   together with any further lines of their kind;
 // - at the end of a headless script the runner makes a quit request.
@@ -60,5 +61,11 @@ bool loaded();
 bool finished();
 // Called at every keyboard poll: plays what is due.
 void keyboard_poll();
+
+// What the coming keyboard polls play, for the idle points: `line`, a line that needs no time to
+// pass (input, `dump`, `shot`, `expect`, `quit`, the end of the script); `idle`, an idle line;
+// `nothing` while a wait runs, while the program has not read the last key, and after the end.
+enum class Next { nothing, idle, line };
+Next next();
 
 } // namespace plat::script

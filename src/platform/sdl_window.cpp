@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/app_icon.h"
@@ -123,6 +124,10 @@ class SdlWindow final : public DisplayBackend {
 
     bool audio_tried_ = false;
     SDL_AudioDeviceID audio_ = 0;
+    // Shuts the sound subsystem down after a failed open: SDL's watcher of sound devices takes up
+    // to a tenth of a second to notice, which the bell (rung in the middle of a command) must not
+    // wait for.
+    std::thread audio_shutdown_;
     std::vector<std::int16_t> tone_;
 };
 
@@ -227,6 +232,7 @@ bool SdlWindow::open() {
 void SdlWindow::close() {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    if (audio_shutdown_.joinable()) audio_shutdown_.join();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (video_inited_ || audio_tried_) SDL_Quit();
@@ -605,9 +611,11 @@ void SdlWindow::open_audio() {
         QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    if (!audio_) return;
+    if (!audio_) {
+        audio_shutdown_ = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+        return;
+    }
     // A square wave like a PC speaker's, softened at both ends so that it does not click.
     const int n = want.freq * tone_ms / 1000, ramp = want.freq / 200;
     const int half_period = want.freq / (2 * tone_hz);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -510,6 +511,127 @@ TEST(DosView, CacheSeesTheLayersOwnChanges) {
     EXPECT_EQ(find_all("C:\\*.*"), std::vector<std::string>({"NEW.TXT"}));
     ASSERT_EQ(plat::files::close_delete(f), 0);
     EXPECT_EQ(find_all("C:\\*.*"), std::vector<std::string>());
+}
+
+// A search for names gives the entries a full search gives, and find_details adds what the full
+// search tells of each: from a look at the file, or from the file just opened by that name.
+TEST(DosView, ANamesSearchAndItsDetailsTellWhatAFullSearchTells) {
+    TempDir t;
+    make_dir(t / "SUB");
+    write_file(t / "SUB/PLAIN.TXT", "abc");
+    write_file(t / "SUB/.hidden", "x");
+    write_file(t / "SUB/RO.TXT", "12345");
+    ::chmod((t / "SUB/RO.TXT").c_str(), 0444);
+    write_file(t / "SUB/Long name.geo", "xy");
+    make_dir(t / "SUB/INNER");
+    map_drives(t.path);
+    for (bool open_first : {false, true}) {
+        std::vector<dos::FindData> full;
+        dos::FindData dta;
+        for (int16 e = dos::find_first("C:\\SUB\\*.*", 0x1fff, dta); e == 0;
+             e = dos::find_next(dta))
+            full.push_back(dta);
+        ASSERT_EQ(full.size(), 7u); // ".", "..", and five entries
+        std::size_t k = 0;
+        for (int16 e = dos::find_first("C:\\SUB\\*.*", 0x1fff, dta, dos::FindDetail::names);
+             e == 0; e = dos::find_next(dta), ++k) {
+            ASSERT_LT(k, full.size());
+            const dos::FindData& want = full[k];
+            EXPECT_STREQ(dta.name, want.name);
+            EXPECT_EQ(dta.attributes, want.attributes & ~dos::attr_read_only) << dta.name;
+            if (open_first && !(dta.attributes & dos::attr_directory)) {
+                plat::files::File f;
+                ASSERT_EQ(plat::files::open_existing(f, std::string("C:\\SUB\\") + dta.name, 1,
+                                                     plat::files::read_only),
+                          0);
+                plat::files::close(f);
+            }
+            ASSERT_EQ(dos::find_details(dta), 0) << dta.name;
+            EXPECT_STREQ(dta.name, want.name);
+            EXPECT_EQ(dta.attributes, want.attributes) << dta.name;
+            EXPECT_EQ(dta.size, want.size) << dta.name;
+            EXPECT_EQ(dta.date, want.date) << dta.name;
+            EXPECT_EQ(dta.time, want.time) << dta.name;
+        }
+        EXPECT_EQ(k, full.size());
+    }
+    // An entry gone since the search found it has no details; nor has a search that ended.
+    dos::FindData dta;
+    ASSERT_EQ(dos::find_first("C:\\SUB\\PLAIN.TXT", 0x1fff, dta, dos::FindDetail::names), 0);
+    ::unlink((t / "SUB/PLAIN.TXT").c_str());
+    EXPECT_EQ(dos::find_details(dta), dos_error::file_not_found);
+    EXPECT_EQ(dos::find_next(dta), dos_error::no_more_files);
+    EXPECT_EQ(dos::find_details(dta), dos_error::file_not_found);
+}
+
+// Makes the folders look modified ten seconds ago: their listings are then taken as they are
+// (a folder modified within the last second is read again at every look).
+void settle(const std::vector<std::string>& folders) {
+    struct timespec past[2];
+    clock_gettime(CLOCK_REALTIME, &past[0]);
+    past[0].tv_sec -= 10;
+    past[1] = past[0];
+    for (const std::string& f : folders) ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), past, 0), 0);
+}
+
+// Walks take over the folders of the last walk; what changes outside in between is seen all
+// the same.
+TEST(DosView, RepeatedWalksSeeFoldersChangedOutside) {
+    TempDir t;
+    make_dir(t / "A");
+    make_dir(t / "A/B");
+    write_file(t / "A/B/ONE.TXT", "1");
+    make_dir(t / "A/Longfolder1");
+    write_file(t / "A/Longfolder1/IN.TXT", "i");
+    settle({t.path, t / "A", t / "A/B", t / "A/Longfolder1"});
+    map_drives(t.path);
+    EXPECT_EQ(find_all("C:\\A\\B\\*.*"), std::vector<std::string>({".", "..", "ONE.TXT"}));
+    EXPECT_EQ(find_all("C:\\A\\LONGFO~1\\*.*"),
+              std::vector<std::string>({".", "..", "IN.TXT"}));
+    // An alias that now names another folder leads there.
+    make_dir(t / "A/Longfolder0");
+    EXPECT_EQ(find_all("C:\\A\\LONGFO~1\\*.*"), std::vector<std::string>({".", ".."}));
+    EXPECT_EQ(find_all("C:\\A\\LONGFO~2\\*.*"),
+              std::vector<std::string>({".", "..", "IN.TXT"}));
+    EXPECT_EQ(find_all("C:\\A\\B\\*.*"), std::vector<std::string>({".", "..", "ONE.TXT"}));
+    // B moves away: the old path is gone, the new one is found.
+    ASSERT_EQ(::rename((t / "A/B").c_str(), (t / "A/C").c_str()), 0);
+    dos::FindData dta;
+    EXPECT_EQ(dos::find_first("C:\\A\\B\\*.*", 0x1fff, dta), dos_error::path_not_found);
+    EXPECT_EQ(find_all("C:\\A\\C\\*.*"), std::vector<std::string>({".", "..", "ONE.TXT"}));
+    // Another folder of that name takes the old place.
+    make_dir(t / "A/B");
+    write_file(t / "A/B/TWO.TXT", "2");
+    EXPECT_EQ(find_all("C:\\A\\B\\*.*"), std::vector<std::string>({".", "..", "TWO.TXT"}));
+}
+
+// A file opened in the folder searched last is the one its DOS name means now.
+TEST(DosView, AFileOfTheSearchedFolderOpensByItsNameAsTheFolderIsNow) {
+    TempDir t;
+    write_file(t / "longname1.txt", "1");
+    write_file(t / "longname2.txt", "2");
+    write_file(t / "PLAIN.TXT", "p");
+    settle({t.path});
+    map_drives(t.path);
+    EXPECT_EQ(find_all("C:\\*.*"),
+              std::vector<std::string>({"LONGNA~1.TXT", "LONGNA~2.TXT", "PLAIN.TXT"}));
+    // The aliases move up when the first name goes; a file put in place of a plain name is
+    // the one opened.
+    ::unlink((t / "longname1.txt").c_str());
+    ::unlink((t / "PLAIN.TXT").c_str());
+    write_file(t / "PLAIN.TXT", "new");
+    auto content = [](const std::string& dos_path) {
+        plat::files::File f;
+        std::vector<uint8> bytes;
+        if (plat::files::open_existing(f, dos_path, 1, plat::files::read_only) != 0)
+            return std::string("-");
+        plat::files::read_bytes(f, 100, bytes);
+        plat::files::close(f);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(content("C:\\LONGNA~1.TXT"), "2");
+    EXPECT_EQ(content("C:\\LONGNA~2.TXT"), "-");
+    EXPECT_EQ(content("C:\\PLAIN.TXT"), "new");
 }
 
 // ---------------------------------------------------------------------------- drives

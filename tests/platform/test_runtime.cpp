@@ -1,11 +1,13 @@
 // The idle points with a display backend: a poll that finds nothing happened waits for input (so
-// an idle program uses almost no processor time), a busy one does not; the picture is presented
-// when it or the cursor changed, at most about 60 times a second and always before sleeping;
-// backend input, bells and quit requests go where they belong.
+// an idle program uses almost no processor time), a busy one does not, nor one that a script has
+// lines for; the picture is presented when it or the cursor changed, at most about 60 times a
+// second while the program works, and at once when it stops; a pause on the real clock sleeps
+// until the clock moves on; backend input, bells and quit requests go where they belong.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 // What the fake backend saw, in order: "present", "wait N", "beep".
 struct Log {
     std::vector<std::string> events;
+    // For each wait: where in its hundredth the real clock stood (microseconds 0..9999) and the
+    // milliseconds the wait was given.
+    std::vector<std::pair<long, int>> wait_phases;
     int presents = 0, waits = 0, beeps = 0;
     bool last_cursor_visible = false;
     int last_cursor_x = -1;
@@ -48,6 +53,9 @@ class FakeBackend : public DisplayBackend {
         if (timeout_ms > 0) {
             ++log_.waits;
             log_.events.push_back("wait " + std::to_string(timeout_ms));
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME, &ts);
+            log_.wait_phases.emplace_back(ts.tv_nsec / 1000 % 10000, timeout_ms);
         }
         if (log_.on_wait) {
             auto f = std::move(log_.on_wait);
@@ -201,8 +209,8 @@ TEST_F(Idle, TheChangedPictureIsPresentedBeforeSleeping) {
     EXPECT_EQ(log.events[0], "present");
     EXPECT_EQ(log.events[1].rfind("wait", 0), 0u);
 
-    // A change right after a presentation: the busy poll may not present yet; the idle polls
-    // that follow show it as soon as a frame has passed, before they sleep on.
+    // A change right after a presentation: the busy poll holds it back (a frame has not passed),
+    // the poll at which the program stops shows it at once, before it sleeps.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     rectangle(true, 20, 0, 30, 10);
     EXPECT_FALSE(char_ready()); // busy, presents
@@ -211,19 +219,30 @@ TEST_F(Idle, TheChangedPictureIsPresentedBeforeSleeping) {
     log.events.clear();
     int16 h, m, s, hh;
     get_time(h, m, s, hh); // busy: drew since the last poll, but a frame has not passed
-    EXPECT_EQ(log.presents, 2);
-    const auto t0 = Clock::now();
-    while (log.presents == 2 && Clock::now() - t0 < std::chrono::milliseconds(100)) char_ready();
+    EXPECT_FALSE(char_ready()); // the loop's first turn
+    EXPECT_FALSE(char_ready()); // the loop comes round: the program waits
     EXPECT_EQ(log.presents, 3);
-    // Within a frame and one wait of 10 ms, with room for a loaded machine.
-    EXPECT_LT(seconds(Clock::now() - t0), 0.08);
-    // The program sleeps on after the presentation (in the presenting poll, or in the next one
-    // when the picture was shown at the end of a wait).
-    char_ready();
-    std::size_t at = 0;
-    while (at < log.events.size() && log.events[at] != "present") ++at;
-    ASSERT_LT(at + 1, log.events.size());
-    EXPECT_EQ(log.events[at + 1].rfind("wait", 0), 0u);
+    ASSERT_GE(log.events.size(), 2u);
+    EXPECT_EQ(log.events[0], "present");
+    EXPECT_EQ(log.events[1].rfind("wait", 0), 0u);
+}
+
+TEST_F(Idle, ACursorFollowingTheMouseIsPresentedAtMostOnceAFrame) {
+    mouse_show();
+    rt::poll();
+    const int before = log.presents;
+    // The mouse moves between every two polls of a loop that waits for it: only the cursor
+    // changes, so pictures come at the frame rate, not at every stop.
+    const auto t0 = Clock::now();
+    int16 x = 0;
+    while (Clock::now() - t0 < std::chrono::milliseconds(250)) {
+        input_mouse_move(x++ % 600, 100);
+        char_ready();
+        char_ready();
+    }
+    const double took = seconds(Clock::now() - t0);
+    EXPECT_LE(log.presents - before, static_cast<int>(took * 60) + 2);
+    EXPECT_GE(log.presents - before, 5);
 }
 
 TEST_F(Idle, TheCursorShowingOrMovingIsPresented) {
@@ -263,6 +282,55 @@ TEST_F(Idle, PresentationIsLimitedToAboutSixtyASecond) {
     EXPECT_LE(log.presents, static_cast<int>(took * 60) + 2);
     EXPECT_GE(log.presents, 10);
     EXPECT_EQ(log.waits, 0);
+}
+
+TEST_F(Idle, APauseOnTheRealClockSleepsUntilTheClockMovesOn) {
+    // A loop that only reads the clock waits for it: each sleep ends when the hundredths move
+    // on, not a fixed time later, so that a pause of a few hundredths ends on time.
+    int16 h, m, s, hh;
+    for (int i = 0; i < 4 * 6; ++i) get_time(h, m, s, hh);
+    ASSERT_GE(log.wait_phases.size(), 5u);
+    for (const auto& [phase_us, ms] : log.wait_phases) {
+        EXPECT_LE(ms, 10);
+        // From where the clock stood to the end of the wait: to the next hundredth, with a
+        // millisecond for the rounding and one for a busy machine.
+        const long end_us = phase_us + 1000L * ms;
+        EXPECT_GE(end_us, 10000) << phase_us << " us into the hundredth, " << ms << " ms";
+        EXPECT_LE(end_us, 12000) << phase_us << " us into the hundredth, " << ms << " ms";
+    }
+}
+
+TEST_F(Idle, AScriptWithLinesToPlayKeepsTheLoopAwake) {
+    // On the real clock: two keys, then an idle line, then a key. The loop of the toolkit's
+    // event poll gets each key at its coming polls without sleeping first, and the idle line
+    // passes at the loop's second turn without a sleep before it.
+    std::string error;
+    ASSERT_TRUE(rt::testing::load_script("key a\nkey b\nidle\nkey c\n", error)) << error;
+    std::string got;
+    for (int i = 0; i < 40 && got.size() < 3; ++i) {
+        int16 h, m, s, hh, b, n, x, y;
+        get_time(h, m, s, hh);
+        if (char_ready()) got += static_cast<char>(read_char());
+        mouse_press_info(mouse_left, b, n, x, y);
+        mouse_release_info(mouse_left, b, n, x, y);
+        mouse_press_info(mouse_right, b, n, x, y);
+        mouse_release_info(mouse_right, b, n, x, y);
+    }
+    EXPECT_EQ(got, "abc");
+    EXPECT_EQ(log.waits, 0);
+    // The script has played out: the loop sleeps again.
+    for (int i = 0; i < 3; ++i) one_pass();
+    EXPECT_TRUE(script::finished());
+    EXPECT_GE(log.waits, 1);
+}
+
+TEST_F(Idle, ALoopThatDoesNotReadTheKeyboardSleepsThoughAScriptHasAKey) {
+    std::string error;
+    ASSERT_TRUE(rt::testing::load_script("key a\n", error)) << error;
+    int16 b, n, x, y;
+    for (int i = 0; i < 12; ++i) mouse_press_info(mouse_left, b, n, x, y);
+    EXPECT_GE(log.waits, 6);
+    EXPECT_FALSE(script::finished());
 }
 
 TEST_F(Idle, AnIdleLoopUsesWellUnderOnePercentOfACore) {

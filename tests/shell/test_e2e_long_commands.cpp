@@ -1,8 +1,10 @@
 // End to end in the real window: the program runs under Xvfb on the real clock, as users run
 // it, with scripts that wait for it with `idle` instead of guessed waits. A long command ends
-// (the token database read, a listing of 1,500 files) and shows its result; at the menu the
-// program sleeps. How fast the commands are is measured by the benchmark, not here. Xvfb is
-// part of the project's packages: a test that cannot start it fails.
+// (the token database read, a listing of 1,500 files) and shows its result; a script of many
+// keys, each played the moment the program can take it, changes the icons of files, with the
+// bell rung at the end of the command; at the menu the program sleeps. How fast the commands
+// are is measured by the benchmark, not here. Xvfb is part of the project's packages: a test
+// that cannot start it fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +139,37 @@ TEST_F(LongCommandWindow, FifteenHundredFilesAreListed) {
     EXPECT_TRUE(shows(r.screens[0], "Select Folders/Files  1500 found")) << r.out;
     EXPECT_TRUE(shows(r.screens[0], "C:\\WORK\\\"Doc 0000\"")) << r.out;
     EXPECT_TRUE(shows(r.screens[0], "C:\\WORK\\\"Doc 0001\"")) << r.out;
+}
+
+TEST_F(LongCommandWindow, AKeyScriptChangesTheIconsOfFortyFiles) {
+    for (int k = 0; k < 40; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.GEO", k);
+        box.write(box.drive / "CHANGE" / name, header("Doc " + std::to_string(k)));
+    }
+    // Select Folders/Files; Select Options (item 2), second choice: every file marked; Manual
+    // Icon Input (item 5 of Icons): NEWI,42; Change Icon in File(s) (three up), confirmed. Keys
+    // follow each other with no wait between them.
+    e2e::Run r = run("idle\nclick 1 32\nkey Enter\nidle\nkey Esc\nidle\nclick 1 32\nkey Down\n"
+                     "key Enter\nidle\nkey Down\nkey Enter\nidle\nkey Esc\nidle\nclick 1 44\n"
+                     "key Up\nkey Up\nkey Up\nkey Up\nkey Enter\nidle\ntype NEWI,42\nkey Enter\n"
+                     "idle\nkey Y\nidle\nkey Up\nkey Up\nkey Up\nkey Enter\nidle\nkey Y\nidle\n"
+                     "dump\nkey Enter\nidle\nquit\n",
+                     "CHANGE");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out << r.err;
+    EXPECT_TRUE(shows(r.screens[0], "Changing   40 selected file(s) to Icon: \"NEWI,42\""))
+        << r.out;
+    EXPECT_TRUE(shows(r.screens[0], "Done: the icons have been changed.")) << r.out;
+    // The bell at the end of the command: rung once, and the run went on.
+    EXPECT_NE(r.out.find("bell 1\n"), std::string::npos) << r.out;
+    for (int k = 0; k < 40; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.GEO", k);
+        const std::string h = box.read(box.drive / "CHANGE" / name);
+        ASSERT_GE(h.size(), 62u) << name;
+        EXPECT_EQ(h.substr(56, 6), std::string("NEWI") + '\x2A' + '\0') << name;
+    }
 }
 
 TEST_F(LongCommandWindow, TheProgramSleepsAtTheMenu) {
