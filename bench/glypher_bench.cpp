@@ -543,8 +543,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\nEach cell: minimum / median over %d runs; the ratios are those of each run to "
                 "the bare C run beside it. The program's time runs from the key that starts the "
-                "command until it waits for input again (the script's idle line, which in the "
-                "window adds up to a few hundredths).\n",
+                "command until it waits for input again (the script's idle line: its loop has "
+                "gone round twice, which adds the pauses of a loop that pauses between its "
+                "turns, 10 to 20 ms each after Change Icon).\n",
                 cfg.runs);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "lists/swap.h"
@@ -28,13 +29,28 @@ Key file_key() {
     return Key::none;
 }
 
+// A file-list entry kept for the rewrite without its folder text: the entries of a folder
+// come one after another, so each run of entries of one folder keeps the text once (a list of
+// 30,000 entries takes 2 MB instead of 6).
+struct KeptFile {
+    uint32_t folder; // in Work::folders
+    Text<12> dos_name;
+    uint16_t dos_date, dos_time;
+    uint8 attributes;
+    bool selected;
+    int32 size;
+    Text<32> long_name;
+    IconId token;
+};
+
 // The work arrays of one call, freed on every way out.
 struct Work {
     int32* index = nullptr;     // P: entry numbers 0 .. N - 1 in their sorted order
     int32* spare = nullptr;     // the merge sort's second index array
     char* texts = nullptr;      // K: N keys of 32 characters
     int16* numbers = nullptr;   // M: N key numbers
-    FileEntry* files = nullptr; // the records themselves, for the rewrite
+    KeptFile* files = nullptr;  // the records themselves, for the rewrite
+    std::vector<Text<128>> folders; // their folders, one per run
     IconId* icons = nullptr;
     ~Work() {
         delete[] index;
@@ -146,7 +162,7 @@ void SORTFILE(ListKind kind, int16& status) {
         failed = sortfile::code_texts;
     else if (!(w.numbers = new (std::nothrow) int16[count + 1]))
         failed = sortfile::code_numbers;
-    else if (kind == file_list ? !(w.files = new (std::nothrow) FileEntry[count + 1])
+    else if (kind == file_list ? !(w.files = new (std::nothrow) KeptFile[count + 1])
                        : !(w.icons = new (std::nothrow) IconId[count + 1]))
         failed = sortfile::code_records;
     if (failed != 0) {
@@ -179,7 +195,26 @@ void SORTFILE(ListKind kind, int16& status) {
         char* text = w.texts + i * key_width;
         if (kind == file_list) {
             const FileEntry& e = strs.current_file;
-            w.files[i] = e;
+            if (w.folders.empty() ||
+                std::memcmp(w.folders.back().c, e.folder.c, sizeof e.folder.c) != 0) {
+                try {
+                    w.folders.push_back(e.folder);
+                } catch (const std::bad_alloc&) {
+                    no_memory(sortfile::code_records, n);
+                    status = sortfile::no_memory;
+                    finish();
+                    return;
+                }
+            }
+            w.files[i] = KeptFile{static_cast<uint32_t>(w.folders.size() - 1),
+                                  e.dos_name,
+                                  e.dos_date,
+                                  e.dos_time,
+                                  e.attributes,
+                                  e.selected,
+                                  e.size,
+                                  e.long_name,
+                                  e.token};
             switch (key) {
             case Key::geos_name: std::memcpy(text, e.long_name.c, 32); break;
             case Key::dos_name: std::memcpy(text, e.dos_name.c, 12); break;
@@ -256,9 +291,12 @@ void SORTFILE(ListKind kind, int16& status) {
     // then the sorted one into 1 .. N. A failed copy ends the sort with the list untouched; a
     // failed rewrite puts the old order back.
     auto put = [&](std::size_t entry, int16 record, int16& s) {
-        if (kind == file_list)
-            strs.current_file = w.files[entry];
-        else
+        if (kind == file_list) {
+            const KeptFile& k = w.files[entry];
+            strs.current_file = FileEntry{w.folders[k.folder], k.dos_name, k.dos_date, k.dos_time,
+                                          k.attributes,        k.size,     k.long_name, k.token,
+                                          k.selected};
+        } else
             strs.current_icon = w.icons[entry];
         SWAP_IO(kind, swap::op_write, record, s);
     };

@@ -1,10 +1,12 @@
 // Display backends: where the framebuffer is shown and where input comes from. The window
-// backend is the only code that knows SDL; the headless backend shows nothing. The backend
-// is chosen in one place (runtime.cpp).
+// backend is the only code that knows SDL; it lives in a module of its own that is loaded only
+// when a window opens (window_module.h). The headless backend shows nothing. The backend is
+// chosen in one place (runtime.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -52,6 +54,9 @@ class DisplayBackend {
     virtual bool fullscreen() const { return false; }
 };
 
-std::unique_ptr<DisplayBackend> make_window_backend();  // SDL2
+// The SDL2 window, from the window module (loaded at the first call). Null, with the message in
+// `error` (what is missing, and that --headless runs without it), when the module cannot be
+// found or loaded.
+std::unique_ptr<DisplayBackend> make_window_backend(std::string& error);
 
 } // namespace plat

@@ -110,17 +110,24 @@ struct DevInoHash {
     }
 };
 
+// What is known of a mounted file system.
+struct Mount {
+    bool read_only = false;
+    double checked = 0; // when it was asked
+};
+
 struct State {
     bool initialised = false;
     Drive drives[26];
     int current = 2;
     std::unordered_map<DevIno, std::shared_ptr<Listing>, DevInoHash> cache;
     std::size_t cached_entries = 0;
+    std::unordered_map<dev_t, Mount> mounts;
     bool program_decided = false;
     std::string program_dos, program_host;
     uid_t uid = 0;
     gid_t gid = 0;
-    std::string exe_folder; // tests: stands in for the executable's folder
+    std::string exe_folder;     // tests: stands in for the executable's folder
     std::string program_notice; // why the program folder is not the one asked for
 };
 State g;
@@ -142,8 +149,19 @@ std::string upper(std::string_view s) {
 }
 
 // Characters DOS forbids in names (besides control characters and the dot).
+struct Forbidden {
+    bool is[256] = {};
+    constexpr Forbidden() {
+        for (int c = 0; c <= 0x20; ++c) is[c] = true;
+        is[0x7f] = true;
+        for (const char* p = "\"*+,/:;<=>?[\\]|"; *p; ++p)
+            is[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr Forbidden forbidden_table;
+
 bool forbidden(unsigned char c) {
-    return c <= 0x20 || c == 0x7f || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
+    return forbidden_table.is[c];
 }
 
 bool valid_part(std::string_view s, std::size_t max) {
@@ -305,8 +323,17 @@ std::string alias_chars(std::string_view s) {
 
 namespace {
 
+// DOS names compare as their bytes do (unsigned): the first eight as one big-endian word,
+// then the rest (a folder of 100,000 names is sorted at every read).
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return __builtin_bswap64(w);
+}
 bool dos_less(const Entry& a, const Entry& b) {
-    return std::memcmp(a.dos, b.dos, sizeof a.dos) < 0;
+    const uint64_t x = word_at(a.dos), y = word_at(b.dos);
+    if (x != y) return x < y;
+    return std::memcmp(a.dos + 8, b.dos + 8, sizeof a.dos - 8) < 0;
 }
 
 void set_dos(Entry& e, std::string_view name) {
@@ -445,18 +472,29 @@ void trim_cache() {
     g.cached_entries = 0;
 }
 
-// Reads a folder. st is the stat of the folder taken before reading.
-std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, int16& error) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+// Whether the file system of the device is mounted read-only: asked once a second at most (a
+// folder walk reads thousands of folders of one device).
+bool mounted_read_only(int fd, dev_t dev, double now) {
+    auto it = g.mounts.find(dev);
+    if (it != g.mounts.end() && now - it->second.checked < 1.0) return it->second.read_only;
+    struct statvfs vfs;
+    const bool read_only = ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    g.mounts[dev] = Mount{read_only, now};
+    return read_only;
+}
+
+int open_folder(const std::string& host) {
+    return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Reads a folder (through dir_fd when it is a descriptor of the folder just opened, which stays
+// open). st is the stat of the folder taken before reading.
+std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, int16& error,
+                              int dir_fd) {
+    const int fd = dir_fd >= 0 ? dir_fd : open_folder(host);
     if (fd < 0) {
         error = errno == EACCES || errno == EPERM ? dos_error::access_denied
                                                   : dos_error::path_not_found;
-        return nullptr;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        error = dos_error::path_not_found;
         return nullptr;
     }
     auto l = std::make_shared<Listing>();
@@ -469,8 +507,7 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
     double now = now_seconds();
     double mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
     l->racy = now - mtime < 1.0;
-    struct statvfs vfs;
-    l->read_only_fs = ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    l->read_only_fs = mounted_read_only(fd, st.st_dev, now);
 
     std::vector<Entry> entries;
     std::vector<char>& names = l->names;
@@ -481,39 +518,49 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
         names.push_back('\0');
         return at;
     };
-    while (struct dirent* d = ::readdir(dir)) {
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        Entry e;
-        unsigned char type = d->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat ls;
-            if (::fstatat(fd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISLNK(ls.st_mode)   ? DT_LNK
-                   : S_ISDIR(ls.st_mode) ? DT_DIR
-                   : S_ISREG(ls.st_mode) ? DT_REG
-                                         : DT_FIFO;
+    // The entries straight from the kernel, a large block at a time.
+    constexpr std::size_t block = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[block]);
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer.get(), block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            Entry e;
+            unsigned char type = d->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat ls;
+                if (::fstatat(fd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISLNK(ls.st_mode)   ? DT_LNK
+                       : S_ISDIR(ls.st_mode) ? DT_DIR
+                       : S_ISREG(ls.st_mode) ? DT_REG
+                                             : DT_FIFO;
+            }
+            if (type == DT_REG) {
+                e.dir = false;
+            } else if (type == DT_DIR) {
+                e.dir = true;
+            } else if (type == DT_LNK) {
+                struct stat ts;
+                if (::fstatat(fd, name, &ts, 0) != 0) continue; // dangling
+                if (!S_ISREG(ts.st_mode) && !S_ISDIR(ts.st_mode)) continue;
+                std::string target;
+                if (!real_path(join_host(host, name), target)) continue;
+                e.target_at = add_name(target.data(), target.size());
+                e.dir = S_ISDIR(ts.st_mode);
+                e.link = true;
+            } else {
+                continue; // FIFOs, sockets, devices
+            }
+            e.host_at = add_name(name, std::strlen(name));
+            entries.push_back(e);
         }
-        if (type == DT_REG) {
-            e.dir = false;
-        } else if (type == DT_DIR) {
-            e.dir = true;
-        } else if (type == DT_LNK) {
-            struct stat ts;
-            if (::fstatat(fd, name, &ts, 0) != 0) continue; // dangling
-            if (!S_ISREG(ts.st_mode) && !S_ISDIR(ts.st_mode)) continue;
-            std::string target;
-            if (!real_path(join_host(host, name), target)) continue;
-            e.target_at = add_name(target.data(), target.size());
-            e.dir = S_ISDIR(ts.st_mode);
-            e.link = true;
-        } else {
-            continue; // FIFOs, sockets, devices
-        }
-        e.host_at = add_name(name, std::strlen(name));
-        entries.push_back(e);
     }
-    ::closedir(dir);
+    if (dir_fd < 0) ::close(fd);
 
     name_entries(entries, names);
     entries.shrink_to_fit();
@@ -523,8 +570,10 @@ std::shared_ptr<Listing> scan(const std::string& host, const struct stat& st, in
     return l;
 }
 
-// The listing of a host folder, from the cache when it is still current.
-std::shared_ptr<Listing> listing_of(const std::string& host, const struct stat& st, int16& error) {
+// The listing of a host folder, from the cache when it is still current (read through dir_fd
+// when that is a descriptor of the folder just opened).
+std::shared_ptr<Listing> listing_of(const std::string& host, const struct stat& st, int16& error,
+                                    int dir_fd = -1) {
     DevIno key{st.st_dev, st.st_ino};
     auto it = g.cache.find(key);
     if (it != g.cache.end()) {
@@ -537,7 +586,7 @@ std::shared_ptr<Listing> listing_of(const std::string& host, const struct stat& 
         g.cached_entries -= l.entries.size();
         g.cache.erase(it);
     }
-    auto l = scan(host, st, error);
+    auto l = scan(host, st, error, dir_fd);
     if (!l) return nullptr;
     trim_cache();
     g.cache.emplace(key, l);
@@ -634,7 +683,8 @@ Walk last_walk;
 
 // Walks the folders parts[0 .. n-1] from the drive's root, every folder on the way read and
 // checked. Returns 0, 3 or 5.
-int16 full_walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
+int16 full_walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w,
+                int* held_fd) {
     w = Walk();
     w.drive = drive;
     w.host = drive_root_host(drive);
@@ -678,6 +728,19 @@ int16 full_walk(int drive, const std::vector<std::string>& parts, std::size_t n,
         w.host = join_host(w.host, host);
         if (int16 e2 = load()) return e2;
     }
+    if (held_fd) {
+        // The folder held open from here on is the folder of the listing.
+        const int fd = open_folder(w.host);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !same_stamp(*w.listing, st)) {
+            int16 error = 0;
+            if (auto l = listing_of(w.host, st, error, fd)) {
+                w.st = st;
+                w.listing = w.chain.back() = l;
+            }
+        }
+        *held_fd = fd;
+    }
     return 0;
 }
 
@@ -688,7 +751,8 @@ int16 full_walk(int drive, const std::vector<std::string>& parts, std::size_t n,
 // a name keeps leading to the same host folder whatever else changes around it. The folder
 // walked to is always checked and read again when it changed; when it is gone, or a path
 // leaves the folders of the last walk in any other way, the walk starts from the root.
-int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w) {
+int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk& w,
+           int* held_fd = nullptr) {
     const Walk& m = last_walk;
     std::size_t same = 0; // components taken over
     if (m.drive == drive && !m.chain.empty() && m.chain.size() == m.dos.size() + 1) {
@@ -697,8 +761,7 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
             ++same;
     }
     bool ok = same > 0;
-    for (std::size_t i = same; ok && i < n; ++i)
-        ok = parts[i] != "." && parts[i] != "..";
+    for (std::size_t i = same; ok && i < n; ++i) ok = parts[i] != "." && parts[i] != "..";
     if (ok) {
         w = Walk();
         w.drive = drive;
@@ -731,20 +794,31 @@ int16 walk(int drive, const std::vector<std::string>& parts, std::size_t n, Walk
             }
         }
         if (ok) {
+            // The folder walked to: opened (and read through that descriptor when it changed)
+            // when the caller holds it open, else looked at.
             int16 error = 0;
-            ok = ::stat(w.host.c_str(), &w.st) == 0 && S_ISDIR(w.st.st_mode) &&
-                 (w.listing = listing_of(w.host, w.st, error)) != nullptr;
+            const int fd = held_fd ? open_folder(w.host) : -1;
+            ok = (held_fd ? fd >= 0 && ::fstat(fd, &w.st) == 0
+                          : ::stat(w.host.c_str(), &w.st) == 0) &&
+                 S_ISDIR(w.st.st_mode) &&
+                 (w.listing = listing_of(w.host, w.st, error, fd)) != nullptr;
             if (ok) {
-                if (w.chain.size() == w.dos.size()) w.chain.push_back(w.listing);
-                else w.chain.back() = w.listing;
+                if (w.chain.size() == w.dos.size())
+                    w.chain.push_back(w.listing);
+                else
+                    w.chain.back() = w.listing;
                 last_walk = w;
+                if (held_fd) *held_fd = fd;
                 return 0;
             }
+            if (fd >= 0) ::close(fd);
         }
     }
-    int16 e = full_walk(drive, parts, n, w);
-    if (e == 0) last_walk = w;
-    else last_walk = Walk();
+    int16 e = full_walk(drive, parts, n, w, held_fd);
+    if (e == 0)
+        last_walk = w;
+    else
+        last_walk = Walk();
     return e;
 }
 
@@ -868,7 +942,8 @@ Opened opened;
 // Looks at an entry found: false when it is gone or no longer of its kind.
 bool stat_entry(const FindData& dta, int which, struct stat& st) {
     if (which < 0) {
-        const std::string host = which == -2 ? dta.folder_host : parent_of_searched(dta.folder_host);
+        const std::string host =
+            which == -2 ? dta.folder_host : parent_of_searched(dta.folder_host);
         return ::stat(host.c_str(), &st) == 0;
     }
     const Entry& e = dta.listing->entries[static_cast<std::size_t>(which)];
@@ -936,6 +1011,7 @@ void reset() {
     searched = SearchedFolder();
     last_walk = Walk();
     g.cache.clear();
+    g.mounts.clear();
     g.cached_entries = 0;
     g.program_decided = false;
     g.program_dos.clear();
@@ -965,15 +1041,18 @@ int16 find_first(std::string_view pattern, uint16_t mask, FindData& dta, FindDet
     if (int16 e = parse(folder, drive, parts, too_long)) return e;
     if (too_long) return dos_error::path_not_found;
     Walk w;
-    if (int16 e = walk(drive, parts, parts.size(), w)) return e;
-    if (name.empty()) return dos_error::file_not_found;
+    int fd = -1;
+    if (int16 e = walk(drive, parts, parts.size(), w, &fd)) return e;
+    if (name.empty()) {
+        if (fd >= 0) ::close(fd);
+        return dos_error::file_not_found;
+    }
     dta.drive = drive;
     dta.root = w.dos.empty();
     dta.folder_host = w.host;
     dta.listing = w.listing;
     dta.folder.reset();
     searched = SearchedFolder();
-    const int fd = ::open(w.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         dta.folder = std::make_shared<const OpenFolder>(fd);
         searched.drive = drive;

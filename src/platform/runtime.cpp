@@ -142,15 +142,16 @@ bool script_lines_ready(rt::Poll poll) {
 
 // How long the program may sleep at a poll that found nothing: in a window up to 30 ms in a loop
 // waiting for the user; otherwise up to 10 ms, and a pause waiting for the time on the real clock
-// not past the next hundredth (the clock shows nothing finer, so the pause ends on time).
+// not past the next hundredth (the clock shows nothing finer, so the pause ends on time). Never
+// past the end of a script's wait: its next line plays on time.
 Clock::time_point sleep_deadline(rt::Poll poll) {
     const auto now = Clock::now();
-    if (state.backend && rt::program_waiting_for_input()) return now + input_wait;
-    auto deadline = now + idle_wait;
+    auto deadline = now + (state.backend && rt::program_waiting_for_input() ? input_wait : idle_wait);
     if (poll == rt::Poll::clock && !rt::clock_is_virtual()) {
         const auto tick = now + rt::clock_until_next_hundredth();
         if (tick < deadline) deadline = tick;
     }
+    if (const auto end = script::wait_ends(); end && *end < deadline) deadline = *end;
     return deadline;
 }
 
@@ -331,9 +332,11 @@ bool start(std::string& error, int& exit_code) {
         script::load(std::move(s), options.headless);
     }
     if (!options.headless && !state.backend) {
-        state.backend = make_window_backend();
+        std::string missing;
+        state.backend = make_window_backend(missing);
         if (!state.backend || !state.backend->open()) {
-            error = state.backend && state.backend->no_display()
+            error = !state.backend ? missing
+                    : state.backend->no_display()
                         ? "no display: set DISPLAY, or use --headless for a run without a window"
                         : "cannot open the window (--headless runs without one)";
             state.backend.reset();

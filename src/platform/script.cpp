@@ -486,4 +486,11 @@ Next next() {
     return Next::line;
 }
 
+std::optional<std::chrono::steady_clock::time_point> wait_ends() {
+    if (!runner.active || runner.done || rt::clock_is_virtual()) return std::nullopt;
+    if (rt::script_time() >= runner.due) return std::nullopt;
+    // script_time counts hundredths of the steady clock.
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(runner.due * 10));
+}
+
 } // namespace plat::script

@@ -19,6 +19,8 @@
 // - at the end of a headless script the runner makes a quit request.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +69,8 @@ void keyboard_poll();
 // `nothing` while a wait runs, while the program has not read the last key, and after the end.
 enum class Next { nothing, idle, line };
 Next next();
+// When the running wait ends on the real clock (a poll that sleeps wakes then); nothing when no
+// wait runs or the clock is virtual.
+std::optional<std::chrono::steady_clock::time_point> wait_ends();
 
 } // namespace plat::script

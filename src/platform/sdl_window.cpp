@@ -1,5 +1,6 @@
 // The window backend: shows the picture in an SDL2 window and turns the window's keyboard, mouse
-// and close events into the platform's input sinks. The only file that knows SDL.
+// and close events into the platform's input sinks. The only file that knows SDL; built into the
+// window module (window_module.h), never into the program.
 //
 // Geometry. The window is 640 x 480 times an integer scale (--scale N, else the largest that fits
 // the desktop, at least 1), centred in the desktop's usable area. It never opens larger than
@@ -35,6 +36,7 @@
 #include "platform/app_icon.h"
 #include "platform/backend.h"
 #include "platform/options.h"
+#include "platform/window_module.h"
 
 namespace plat {
 
@@ -93,6 +95,8 @@ class SdlWindow final : public DisplayBackend {
     void fail(const char* what);
     // Draws the whole picture into the window (after expose, resize, full screen).
     void redraw();
+    // Makes row y of argb_ from the picture: its colours, and the cursor where it covers the row.
+    void convert_row(const Picture& p, int y);
     // Draws picture rows y0..y1 into the window surface and shows that band.
     void draw_rows(int y0, int y1, bool whole);
     // Where the picture lies in the window's pixels.
@@ -108,8 +112,13 @@ class SdlWindow final : public DisplayBackend {
 
     SDL_Window* window_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;        // the presented picture's size
-    std::vector<std::uint32_t> argb_;  // the presented picture with the cursor, ARGB8888
-    std::vector<std::uint32_t> shown_; // what the window shows, to find the changed rows
+    std::vector<std::uint32_t> argb_;   // the presented picture with the cursor, ARGB8888
+    // What argb_ was made of, to find the rows that changed: the palette indices, the 16
+    // colours, the cursor.
+    std::vector<std::uint8_t> indices_;
+    std::uint32_t colors_[16] = {};
+    bool cursor_shown_ = false;
+    int cursor_x_ = 0, cursor_y_ = 0;
     std::vector<int> column_map_;      // window column -> picture column
     bool have_picture_ = false;
     int scale_ = 1;
@@ -257,45 +266,63 @@ Rect SdlWindow::picture_rect(int out_w, int out_h) const {
     return r;
 }
 
+void SdlWindow::convert_row(const Picture& p, int y) {
+    const std::size_t w = static_cast<std::size_t>(p.width);
+    const std::uint8_t* in = p.pixels + y * w;
+    std::uint32_t* out = &argb_[y * w];
+    for (std::size_t x = 0; x < w; ++x) out[x] = colors_[in[x] & 15];
+    const int dy = y - p.cursor_y;
+    if (!p.cursor_visible || dy < 0 || dy >= arrow_rows) return;
+    for (int dx = 0; arrow[dy][dx]; ++dx) {
+        const int x = p.cursor_x + dx;
+        const char c = arrow[dy][dx];
+        if (x < 0 || x >= p.width || c == ' ') continue;
+        out[x] = c == 'X' ? 0xff000000u : 0xffffffffu;
+    }
+}
+
 void SdlWindow::present(const Picture& p) {
     if (!window_ || !p.pixels || p.width <= 0 || p.height <= 0) return;
-    const bool new_size = tex_w_ != p.width || tex_h_ != p.height;
-    tex_w_ = p.width;
-    tex_h_ = p.height;
+    const std::size_t w = static_cast<std::size_t>(p.width), n = w * p.height;
     std::uint32_t colors[16];
     for (int i = 0; i < 16; ++i)
         colors[i] = 0xff000000u | (std::uint32_t(p.rgb[i][0]) << 16) |
                     (std::uint32_t(p.rgb[i][1]) << 8) | std::uint32_t(p.rgb[i][2]);
-    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+    // A new size or palette changes every row; otherwise the rows whose pixels changed and, when
+    // the cursor moved, showed or hid, those it covered and covers now.
+    const bool whole = !have_picture_ || tex_w_ != p.width || tex_h_ != p.height ||
+                       indices_.size() != n || std::memcmp(colors, colors_, sizeof colors) != 0;
+    tex_w_ = p.width;
+    tex_h_ = p.height;
+    std::memcpy(colors_, colors, sizeof colors);
     argb_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) argb_[i] = colors[p.pixels[i] & 15];
-
-    if (p.cursor_visible) {
-        for (int dy = 0; dy < arrow_rows; ++dy) {
-            int y = p.cursor_y + dy;
-            if (y < 0 || y >= p.height) continue;
-            for (int dx = 0; arrow[dy][dx]; ++dx) {
-                int x = p.cursor_x + dx;
-                char c = arrow[dy][dx];
-                if (x < 0 || x >= p.width || c == ' ') continue;
-                argb_[static_cast<std::size_t>(y) * p.width + x] =
-                    c == 'X' ? 0xff000000u : 0xffffffffu;
-            }
-        }
+    indices_.resize(n);
+    const bool cursor_moved =
+        cursor_shown_ != p.cursor_visible ||
+        (p.cursor_visible && (cursor_x_ != p.cursor_x || cursor_y_ != p.cursor_y));
+    const auto under_cursor = [](bool visible, int cursor_y, int y) {
+        return visible && y >= cursor_y && y < cursor_y + arrow_rows;
+    };
+    int y0 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = p.pixels + y * w;
+        const bool changed = whole || std::memcmp(row, &indices_[y * w], w) != 0 ||
+                             (cursor_moved && (under_cursor(cursor_shown_, cursor_y_, y) ||
+                                               under_cursor(p.cursor_visible, p.cursor_y, y)));
+        if (!changed) continue;
+        std::memcpy(&indices_[y * w], row, w);
+        convert_row(p, y);
+        if (y0 < 0) y0 = y;
+        y1 = y;
     }
-    if (new_size || !have_picture_ || shown_.size() != n) {
+    cursor_shown_ = p.cursor_visible;
+    cursor_x_ = p.cursor_x;
+    cursor_y_ = p.cursor_y;
+    if (whole) {
         have_picture_ = true;
         redraw();
         return;
     }
-    // Only the band of rows that changed goes to the window.
-    const std::size_t w = static_cast<std::size_t>(p.width);
-    int y0 = -1, y1 = -1;
-    for (int y = 0; y < p.height; ++y)
-        if (std::memcmp(&argb_[y * w], &shown_[y * w], w * 4) != 0) {
-            if (y0 < 0) y0 = y;
-            y1 = y;
-        }
     if (y0 >= 0) draw_rows(y0, y1, false);
 }
 
@@ -349,7 +376,6 @@ void SdlWindow::draw_rows(int y0, int y1, bool whole) {
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    shown_ = argb_;
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else {
@@ -645,7 +671,7 @@ void SdlWindow::beep() {
 
 } // namespace
 
-std::unique_ptr<DisplayBackend> make_window_backend() {
+std::unique_ptr<DisplayBackend> make_sdl_window() {
     return std::make_unique<SdlWindow>();
 }
 

@@ -4,8 +4,9 @@
 # with an empty home folder and nothing but the installed files. Checks where every file goes,
 # that the manual page renders, that the program finds its help file in share/glypher, keeps
 # its settings in the per-user folder, remembers drive mappings, honours a portable copy and
-# falls back from a program folder it cannot write to. Also configures the sources without
-# GoogleTest, as a build of the program alone must work.
+# falls back from a program folder it cannot write to, and finds its window module in the
+# library folder. Also configures the sources without GoogleTest, as a build of the program alone
+# must work.
 #
 # Usage: test_install.sh BUILD_DIR SOURCE_DIR CMAKE
 set -u
@@ -35,6 +36,16 @@ done
 [ -x "$prefix/bin/glypher" ] || fail "bin/glypher is not executable"
 # Nothing else lands in bin/.
 [ "$(ls "$prefix/bin")" = glypher ] || fail "bin/ holds more than the program: $(ls "$prefix/bin")"
+# The window module lies in the library folder's glypher/, and only it links SDL: the program
+# itself does not, so that a headless run never loads SDL.
+modules=$(cd "$prefix" && find . -name glypher-window.so)
+case "$modules" in
+./lib*/glypher/glypher-window.so) ;;
+*) fail "the window module is not in a lib*/glypher/ folder of the prefix: '$modules'" ;;
+esac
+command -v readelf >/dev/null 2>&1 || fail "readelf is not installed (package binutils)"
+readelf -d "$prefix/bin/glypher" | grep -q 'NEEDED.*libSDL' && fail "bin/glypher links SDL"
+readelf -d "$prefix/$modules" | grep -q 'NEEDED.*libSDL2' || fail "the window module links no SDL"
 
 # The PNG icons have the sizes of their folders (width and height at bytes 16..23).
 for size in 16 32 48; do
@@ -82,6 +93,12 @@ printf 'wait 50\nclick 1 20\nkey Enter\nwait 50\ndump\nkey Esc\nquit\n' >"$scrip
 chmod 644 "$script"
 
 run "$prefix/bin/glypher" --help >"$work/help.txt" 2>&1 || fail "--help: $(cat "$work/help.txt")"
+
+# Without a display the installed program finds and loads its window module, and refuses.
+run "$prefix/bin/glypher" --drive C="$work/c" >"$work/nodisplay.txt" 2>&1 &&
+    fail "a window run without a display went on"
+grep -q "^glypher: no display: set DISPLAY" "$work/nodisplay.txt" ||
+    fail "window run without a display: $(cat "$work/nodisplay.txt")"
 grep -q -- "--save-drives" "$work/help.txt" || fail "--help does not name --save-drives"
 
 # First start: the help file comes from share/glypher, the settings go to the per-user folder,

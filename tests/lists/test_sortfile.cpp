@@ -216,3 +216,45 @@ TEST_F(Sort, ARecordThatCannotBeReadStopsTheSortBeforeAnythingIsWritten) {
     EXPECT_EQ(nums.swap_count[icon_list], 3);
     EXPECT_EQ(icon_records(1, 3), (V{"C___,0", "B___,0", "A___,0"}));
 }
+
+TEST_F(Sort, EveryFieldOfAnEntryGoesWithItWhateverItsFolder) {
+    // Entries of several folders, one folder coming back after another: each entry keeps its
+    // own folder, attributes, size, time, mark and icon.
+    const char* folders[] = {"C:\\ONE", "C:\\ONE", "C:\\TWO\\DEEP", "C:\\ONE", "D:\\"};
+    auto entry = [&](int i) {
+        FileEntry e{};
+        e.folder = folders[i];
+        char name[16];
+        std::snprintf(name, sizeof name, "F%d.GEO", 4 - i);
+        e.dos_name = name;
+        e.dos_date = static_cast<uint16_t>(0x5021 + i);
+        e.dos_time = static_cast<uint16_t>(0x1000 * i + 7);
+        e.attributes = static_cast<uint8>(0x20 | (i & 1));
+        e.size = 1000 * i + 3;
+        e.long_name = std::string("Document ") + std::to_string(i);
+        e.token = icon("TOK" + std::to_string(i), static_cast<int16>(-i));
+        e.selected = i % 2 == 0;
+        return e;
+    };
+    auto describe = [](const FileEntry& e) {
+        return e.folder.str() + "|" + e.dos_name.str() + "|" + std::to_string(e.dos_date) + "|" +
+               std::to_string(e.dos_time) + "|" + std::to_string(e.attributes) + "|" +
+               std::to_string(e.size) + "|" + e.long_name.str() + "|" + text(e.token) + "|" +
+               (e.selected ? "marked" : "-");
+    };
+    int16 s = 0;
+    for (int i = 0; i < 5; ++i) {
+        strs.current_file = entry(i);
+        SWAP_IO(file_list, swap::op_write, static_cast<int16>(i + 1), s);
+        ASSERT_EQ(s, 0);
+    }
+    nums.file_count = 5;
+    opt.sort_by_dos_name = true;
+    SORTFILE(file_list, s);
+    ASSERT_EQ(s, 0);
+    for (int16 r = 1; r <= 5; ++r) {
+        SWAP_IO(file_list, swap::op_read, r, s);
+        ASSERT_EQ(s, 0);
+        EXPECT_EQ(describe(strs.current_file), describe(entry(5 - r))) << "record " << r;
+    }
+}

@@ -32,6 +32,7 @@ struct Log {
     // For each wait: where in its hundredth the real clock stood (microseconds 0..9999) and the
     // milliseconds the wait was given.
     std::vector<std::pair<long, int>> wait_phases;
+    std::vector<Clock::time_point> wait_calls; // when each wait began
     int presents = 0, waits = 0, beeps = 0;
     bool last_cursor_visible = false;
     int last_cursor_x = -1;
@@ -56,6 +57,7 @@ class FakeBackend : public DisplayBackend {
             timespec ts{};
             clock_gettime(CLOCK_REALTIME, &ts);
             log_.wait_phases.emplace_back(ts.tv_nsec / 1000 % 10000, timeout_ms);
+            log_.wait_calls.push_back(Clock::now());
         }
         if (log_.on_wait) {
             auto f = std::move(log_.on_wait);
@@ -127,6 +129,19 @@ void one_pass() {
     mouse_press_info(mouse_right, b, n, x, y);
     mouse_release_info(mouse_right, b, n, x, y);
     get_time(h, m, s, hh);
+}
+
+// One pass of the toolkit's event poll: the clock, the keyboard (a key waiting is read), both
+// buttons. The key read, or -1.
+int event_pass() {
+    int16 h, m, s, hh, b, n, x, y;
+    get_time(h, m, s, hh);
+    const int key = char_ready() ? read_char() : -1;
+    mouse_press_info(mouse_left, b, n, x, y);
+    mouse_release_info(mouse_left, b, n, x, y);
+    mouse_press_info(mouse_right, b, n, x, y);
+    mouse_release_info(mouse_right, b, n, x, y);
+    return key;
 }
 
 TEST_F(Idle, ABusyProgramDoesNotWait) {
@@ -307,21 +322,31 @@ TEST_F(Idle, AScriptWithLinesToPlayKeepsTheLoopAwake) {
     std::string error;
     ASSERT_TRUE(rt::testing::load_script("key a\nkey b\nidle\nkey c\n", error)) << error;
     std::string got;
-    for (int i = 0; i < 40 && got.size() < 3; ++i) {
-        int16 h, m, s, hh, b, n, x, y;
-        get_time(h, m, s, hh);
-        if (char_ready()) got += static_cast<char>(read_char());
-        mouse_press_info(mouse_left, b, n, x, y);
-        mouse_release_info(mouse_left, b, n, x, y);
-        mouse_press_info(mouse_right, b, n, x, y);
-        mouse_release_info(mouse_right, b, n, x, y);
-    }
+    for (int i = 0; i < 40 && got.size() < 3; ++i)
+        if (const int key = event_pass(); key >= 0) got += static_cast<char>(key);
     EXPECT_EQ(got, "abc");
     EXPECT_EQ(log.waits, 0);
     // The script has played out: the loop sleeps again.
     for (int i = 0; i < 3; ++i) one_pass();
     EXPECT_TRUE(script::finished());
     EXPECT_GE(log.waits, 1);
+}
+
+TEST_F(Idle, ALoopWaitingForTheUserWakesWhenTheScriptsWaitEnds) {
+    // The loop sleeps up to 30 ms at a time, but never past the end of the script's wait: its
+    // key comes on time.
+    std::string error;
+    ASSERT_TRUE(rt::testing::load_script("wait 8\nkey a\n", error)) << error;
+    int key = event_pass(); // the wait starts
+    const auto end = script::wait_ends();
+    ASSERT_TRUE(end.has_value());
+    for (int i = 0; i < 100 && key < 0; ++i) key = event_pass();
+    EXPECT_EQ(key, 'a');
+    ASSERT_GE(log.waits, 2);
+    for (std::size_t k = 0; k < log.wait_calls.size(); ++k)
+        EXPECT_LE(log.wait_calls[k] + std::chrono::milliseconds(log.wait_phases[k].second),
+                  *end + std::chrono::milliseconds(1))
+            << "wait " << k << " of " << log.wait_phases[k].second << " ms";
 }
 
 TEST_F(Idle, ALoopThatDoesNotReadTheKeyboardSleepsThoughAScriptHasAKey) {

@@ -113,7 +113,7 @@ std::string xvfb() {
 
 // `prefix` goes before the program (environment, xvfb-run), `options` after it.
 ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const std::string& prefix,
-                       const std::string& options) {
+                       const std::string& options, const std::string& program = GLYPHER_BIN) {
     ProgramRun r;
     r.dir = dir;
     fs::create_directories(dir / "home");
@@ -121,7 +121,7 @@ ProgramRun run_program(const fs::path& dir, const fs::path& script_file, const s
     fs::create_directories(dir / "shots");
     const std::string timeout = on_path("timeout") ? "timeout -k 10 180 " : "";
     const std::string command =
-        "cd " + quote((dir / "c").string()) + " && " + prefix + timeout + quote(GLYPHER_BIN) + " " +
+        "cd " + quote((dir / "c").string()) + " && " + prefix + timeout + quote(program) + " " +
         options + " --clock " + clock_start + " --home " + quote((dir / "home").string()) +
         " --drive C=" + quote((dir / "c").string()) + " --shots " +
         quote((dir / "shots").string()) + " --script " + quote(script_file.string()) + " >" +
@@ -169,14 +169,82 @@ TEST(WindowBackend, WindowRunShowsTheSameScreenAsAHeadlessRun) {
 
 namespace {
 
+// A screen dump of xwd (the X window dump format: a header of big-endian 32-bit fields, the
+// colour map, the pixels), in 24- or 32-bit true colour.
+struct Screen {
+    int width = 0, height = 0;
+    std::string data;
+    std::size_t start = 0, line = 0;
+    bool lsb_first = true;
+    std::uint32_t rgb(int x, int y) const {
+        const std::size_t at = start + static_cast<std::size_t>(y) * line + x * 4u;
+        const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(data[at + i]); };
+        const std::uint32_t v = lsb_first ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
+                                          : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
+        return v & 0xffffffu;
+    }
+};
+
+bool read_xwd(const std::string& d, Screen& s) {
+    if (d.size() < 100) return false;
+    auto field = [&](int k) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(d[4 * k + i]);
+        return v;
+    };
+    // header size, version 7, ZPixmap, ..., bits per pixel (11), bytes per line (12), colours (19)
+    if (field(1) != 7 || field(2) != 2 || field(11) != 32) return false;
+    s.width = static_cast<int>(field(4));
+    s.height = static_cast<int>(field(5));
+    s.lsb_first = field(7) == 0;
+    s.line = field(12);
+    s.start = field(0) + field(19) * 12u;
+    s.data = d;
+    return d.size() >= s.start + s.line * static_cast<std::size_t>(s.height);
+}
+
+// What the window shows, as the X server has it, is the picture: every pixel outside the mouse
+// cursor in its palette colour, in the place and at the size the window gives it (scale 1; the
+// 640 x 400 text mode and the 640 x 200 mode, each row twice, in the middle of 480 lines).
+void expect_window_shows_picture(const fs::path& dir, const char* step) {
+    SCOPED_TRACE(step);
+    if (!on_path("xwd")) return; // the screenshots below still compare the pictures
+    const fs::path dump = dir / "window.xwd";
+    ASSERT_EQ(run("xwd -name Glypher -silent >" + quote(dump.string())), 0);
+    Screen window;
+    ASSERT_TRUE(read_xwd(read_file(dump), window));
+    ASSERT_EQ(window.width, 640);
+    ASSERT_EQ(window.height, 480);
+    const plat::fb::Frame& f = plat::fb::frame();
+    const std::uint8_t* pixels = plat::fb::pixels();
+    const auto* rgb = plat::fb::palette_rgb();
+    const plat::rt::CursorState cursor = plat::rt::cursor();
+    const int repeat = f.height == 200 ? 2 : 1, top = (480 - f.height * repeat) / 2;
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            if (cursor.visible && x >= cursor.x && x < cursor.x + 12 && y >= cursor.y &&
+                y < cursor.y + 17)
+                continue;
+            const auto* c = rgb[pixels[y * f.width + x] & 15];
+            const std::uint32_t want = std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
+            for (int k = 0; k < repeat; ++k)
+                if (window.rgb(x, top + y * repeat + k) != want && wrong++ == 0)
+                    first = std::to_string(x) + ", " + std::to_string(y);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels that differ, the first at " << first;
+}
+
 // Draws one picture in each geometry and writes its screenshot into dir; with a window, each
-// picture is shown with the mouse cursor for a moment first.
+// picture is shown with the mouse cursor for a moment first, and the window must show it.
 void draw_pictures(const fs::path& dir, bool window) {
     using namespace plat;
-    auto show = [&] {
+    auto show = [&](const char* step) {
         if (!window) return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
         while (std::chrono::steady_clock::now() < until) char_ready();
+        expect_window_shows_picture(dir, step);
     };
     auto shot = [&](const char* name) {
         std::string error;
@@ -202,11 +270,19 @@ void draw_pictures(const fs::path& dir, bool window) {
     out_text("Glypher \x84\x94\x81 \x01\x02\x03 window test");
     mouse_set_position(320, 200);
     mouse_show();
-    show();
+    show("640 x 480");
     shot("vga480.png");
     mouse_set_position(0, 0); // the arrow at the picture's edge
-    show();
+    show("the cursor moved to the corner");
     shot("vga480-corner.png");
+    // Changes of a few rows, the cursor hidden, a colour changed: only what changed is drawn
+    // again, and nothing is left behind.
+    set_color(9);
+    rectangle(true, 300, 250, 310, 252);
+    mouse_hide();
+    show("three rows changed, the cursor hidden");
+    ASSERT_TRUE(remap_palette(9, 63L * 65536 + 63 * 256 + 0));
+    show("a colour changed");
 
     ASSERT_TRUE(set_video_mode(mode_vga_640x200));
     mouse_reset(buttons);
@@ -219,7 +295,7 @@ void draw_pictures(const fs::path& dir, bool window) {
     out_text("640 x 200: every row shown twice");
     mouse_set_position(630, 190);
     mouse_show();
-    show();
+    show("640 x 200");
     shot("vga200.png");
 
     ASSERT_TRUE(set_video_mode(mode_text80));
@@ -229,7 +305,7 @@ void draw_pictures(const fs::path& dir, bool window) {
     set_text_color(16 + 12); // blinking, shown steady
     set_text_position(25, 60);
     out_text("80 x 25 cells");
-    show();
+    show("text mode");
     shot("text.png");
 }
 
@@ -290,44 +366,6 @@ TEST(WindowBackend, PlatformPicturesInAWindowAreTheSameAsHeadless) {
         EXPECT_TRUE(a == b) << "the screenshots differ";
     }
 }
-
-namespace {
-
-// A screen dump of xwd (the X window dump format: a header of big-endian 32-bit fields, the
-// colour map, the pixels), in 24- or 32-bit true colour.
-struct Screen {
-    int width = 0, height = 0;
-    std::string data;
-    std::size_t start = 0, line = 0;
-    bool lsb_first = true;
-    std::uint32_t rgb(int x, int y) const {
-        const std::size_t at = start + static_cast<std::size_t>(y) * line + x * 4u;
-        const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(data[at + i]); };
-        const std::uint32_t v = lsb_first ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
-                                          : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
-        return v & 0xffffffu;
-    }
-};
-
-bool read_xwd(const std::string& d, Screen& s) {
-    if (d.size() < 100) return false;
-    auto field = [&](int k) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(d[4 * k + i]);
-        return v;
-    };
-    // header size, version 7, ZPixmap, ..., bits per pixel (11), bytes per line (12), colours (19)
-    if (field(1) != 7 || field(2) != 2 || field(11) != 32) return false;
-    s.width = static_cast<int>(field(4));
-    s.height = static_cast<int>(field(5));
-    s.lsb_first = field(7) == 0;
-    s.line = field(12);
-    s.start = field(0) + field(19) * 12u;
-    s.data = d;
-    return d.size() >= s.start + s.line * static_cast<std::size_t>(s.height);
-}
-
-} // namespace
 
 // The window on desktops of several sizes, with no window manager (the hardest case for full
 // screen): its size and place as the X server has them, the picture and its black borders in
@@ -446,4 +484,55 @@ TEST(WindowBackend, WithoutADisplayTheProgramRefusesAndWritesNothing) {
                                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + asan,
                                "--scale 1");
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// A copy of the program with its window module missing or broken beside it: it says what is
+// missing and that --headless runs without it, exits with 1 and writes nothing. With the real
+// module beside the copy, the window is found and the copy goes on to look for a display.
+TEST(WindowBackend, WithoutItsWindowModuleTheProgramRefusesAndWritesNothing) {
+    ASSERT_TRUE(fs::exists(GLYPHER_BIN)) << GLYPHER_BIN;
+    const fs::path built_module = fs::path(GLYPHER_BIN).parent_path() / "glypher-window.so";
+    ASSERT_TRUE(fs::exists(built_module)) << built_module;
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path bin = tmp.path / "bin", program = bin / "glypher", module = bin / "glypher-window.so";
+    fs::create_directories(bin);
+    fs::copy_file(GLYPHER_BIN, program);
+    const fs::path script_file = tmp.path / "quit.script";
+    std::ofstream(script_file) << "wait 10\nquit\n";
+    enum class Module { none, junk, real };
+    const struct {
+        const char* what;
+        Module module;
+        std::string message; // the start of the last line of standard error
+    } cases[] = {
+        {"no module", Module::none,
+         "glypher: the window module glypher-window.so is missing (looked for " + module.string()},
+        {"a module that is no library", Module::junk,
+         "glypher: cannot load the window module " + module.string() + ": "},
+        {"the module beside the copy", Module::real,
+         "glypher: no display: set DISPLAY, or use --headless for a run without a window"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(module);
+        if (c.module == Module::junk) std::ofstream(module) << "not a shared library\n";
+        if (c.module == Module::real) fs::copy_file(built_module, module);
+        const fs::path dir = tmp.path / std::to_string(k++);
+        ProgramRun r = run_program(dir, script_file,
+                                   "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                   "ASAN_OPTIONS=detect_leaks=0 ",
+                                   "", program.string());
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        const std::size_t last = r.err.rfind('\n', r.err.size() - 2);
+        const std::string line = r.err.substr(last + 1);
+        EXPECT_EQ(line.rfind(c.message, 0), 0u) << r.err;
+        if (c.module != Module::real) {
+            EXPECT_TRUE(line.ends_with("or use --headless for a run without a window\n")) << line;
+        }
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(dir / "home")) << "the refused run wrote into its program folder";
+        EXPECT_TRUE(fs::is_empty(dir / "c"));
+    }
 }
