@@ -336,6 +336,41 @@ bool dos_less(const Entry& a, const Entry& b) {
     return std::memcmp(a.dos + 8, b.dos + 8, sizeof a.dos - 8) < 0;
 }
 
+// Puts the entries in DOS-name order. A large folder is sorted by the first eight bytes of the
+// names sixteen bits at a time (four passes, each skipped when all names agree in it), then
+// each run that agrees in those by the rest; a small one by comparing.
+void sort_by_dos(std::vector<Entry>& es) {
+    const std::size_t n = es.size();
+    if (n < 4096) {
+        std::sort(es.begin(), es.end(), dos_less);
+        return;
+    }
+    std::vector<Entry> other(n);
+    std::vector<uint32_t> count(65536);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const Entry& e : es) ++count[(word_at(e.dos) >> shift) & 0xffff];
+        if (count[(word_at(es[0].dos) >> shift) & 0xffff] == n) continue; // all alike here
+        uint32_t sum = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (const Entry& e : es) other[count[(word_at(e.dos) >> shift) & 0xffff]++] = e;
+        es.swap(other);
+    }
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        const uint64_t word = word_at(es[i].dos);
+        while (j < n && word_at(es[j].dos) == word) ++j;
+        if (j - i > 1)
+            std::sort(es.begin() + static_cast<std::ptrdiff_t>(i),
+                      es.begin() + static_cast<std::ptrdiff_t>(j), dos_less);
+        i = j;
+    }
+}
+
 void set_dos(Entry& e, std::string_view name) {
     std::memset(e.dos, 0, sizeof e.dos);
     std::memcpy(e.dos, name.data(), std::min(name.size(), sizeof e.dos - 1));
@@ -359,7 +394,7 @@ void name_entries(std::vector<Entry>& es, const std::vector<char>& names) {
         for (std::size_t k = 0; k < n; ++k) e.dos[k] = upper(h[k]);
     }
     if (simple) {
-        std::sort(es.begin(), es.end(), dos_less);
+        sort_by_dos(es);
         auto clash = std::adjacent_find(es.begin(), es.end(), [](const Entry& a, const Entry& b) {
             return std::memcmp(a.dos, b.dos, sizeof a.dos) == 0;
         });
@@ -418,7 +453,7 @@ void name_entries(std::vector<Entry>& es, const std::vector<char>& names) {
     }
     es.erase(std::remove_if(es.begin(), es.end(), [](const Entry& e) { return e.dos[0] == 0; }),
              es.end());
-    std::sort(es.begin(), es.end(), dos_less);
+    sort_by_dos(es);
 }
 
 } // namespace

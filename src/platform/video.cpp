@@ -85,6 +85,10 @@ struct State {
     // The text layer of the graphics modes: at the pixel where a character's cell was drawn
     // (its top left corner), the character and its colour (video::drawn_glyph), 0 elsewhere.
     std::vector<std::uint32_t> drawn;
+    // Per pixel line: 0 when the line of the text layer holds no character for sure (most lines
+    // hold none: characters sit at the top line of their cells), so that scrolls, fills and
+    // saved images pass over it.
+    std::vector<std::uint8_t> drawn_lines;
     // The text layer's part of the images captured last, the newest last.
     std::vector<Capture> captures;
     std::array<Cell, text_columns * text_mode_rows> cells{}; // text mode
@@ -127,6 +131,7 @@ struct State {
                      lines == 480 ? 30 : 25, text_columns};
             pixels.assign(static_cast<std::size_t>(screen_width) * lines, 0);
             drawn.assign(pixels.size(), 0);
+            drawn_lines.assign(static_cast<std::size_t>(lines), 0);
             text_color = 15;
         }
         color = 15;
@@ -189,8 +194,10 @@ struct State {
         const std::uint8_t* g = video::glyph(code, frame.cell_height);
         int fg = text_color & 15;
         int x0 = (column - 1) * frame.cell_width, y0 = (row - 1) * frame.cell_height;
+        const bool shown = !(code == ' ' || code == 0 || code == 255);
         drawn[static_cast<std::size_t>(y0) * frame.width + x0] =
-            code == ' ' || code == 0 || code == 255 ? 0 : video::drawn_glyph(code, fg);
+            shown ? video::drawn_glyph(code, fg) : 0;
+        if (shown) drawn_lines[static_cast<std::size_t>(y0)] = 1;
         for (int r = 0; r < frame.cell_height; ++r) {
             std::uint8_t* p = &pixels[static_cast<std::size_t>(y0 + r) * frame.width + x0];
             for (int b = 0; b < 8; ++b) p[b] = (g[r] & (0x80 >> b)) ? fg : 0;
@@ -217,8 +224,12 @@ struct State {
     void forget_text(int x1, int y1, int x2, int y2) {
         x1 = std::max(x1, 0), y1 = std::max(y1, 0);
         x2 = std::min(x2, frame.width - 1), y2 = std::min(y2, frame.height - 1);
-        for (int y = y1; y <= y2; ++y)
+        const bool whole = x1 == 0 && x2 == frame.width - 1;
+        for (int y = y1; y <= y2; ++y) {
+            if (!drawn_lines[static_cast<std::size_t>(y)]) continue;
             std::fill_n(&drawn[static_cast<std::size_t>(y) * frame.width + x1], x2 - x1 + 1, 0u);
+            if (whole) drawn_lines[static_cast<std::size_t>(y)] = 0;
+        }
     }
 
     void scroll_window() {
@@ -238,7 +249,12 @@ struct State {
                     const std::size_t from = to + static_cast<std::size_t>(frame.cell_height) *
                                                       static_cast<std::size_t>(frame.width);
                     std::memcpy(&pixels[to], &pixels[from], n);
+                    auto& line_to = drawn_lines[static_cast<std::size_t>(y)];
+                    const auto line_from =
+                        drawn_lines[static_cast<std::size_t>(y + frame.cell_height)];
+                    if (!line_to && !line_from) continue; // both parts hold no character
                     std::copy_n(&drawn[from], n, &drawn[to]);
+                    line_to = static_cast<std::uint8_t>(line_to | line_from);
                 }
             }
         }
@@ -495,7 +511,9 @@ void get_image(int16 x1, int16 y1, int16 x2, int16 y2, uint8* buffer) {
     Capture c{image_key(buffer, w, h), {}};
     if (!s.text())
         for (int y = std::max(ay, 0); y <= std::min(by, s.frame.height - 1); ++y)
-            for (int x = std::max(ax, 0); x <= std::min(bx, s.frame.width - 1); ++x)
+            for (int x = std::max(ax, 0);
+                 s.drawn_lines[static_cast<std::size_t>(y)] && x <= std::min(bx, s.frame.width - 1);
+                 ++x)
                 if (const std::uint32_t g = s.drawn[static_cast<std::size_t>(y) * s.frame.width + x])
                     c.glyphs.push_back({x - ax, y - ay, g});
     std::erase_if(s.captures, [&](const Capture& k) { return k.key == c.key; });
@@ -529,7 +547,10 @@ void put_image(int16 x, int16 y, const uint8* buffer, int16 action) {
             const int gx = x + g.dx, gy = y + g.dy;
             if (g.dx < w && g.dy < h && gx >= 0 && gy >= 0 && gx < s.frame.width &&
                 gy < s.frame.height)
+            {
                 s.drawn[static_cast<std::size_t>(gy) * s.frame.width + gx] = g.glyph;
+                s.drawn_lines[static_cast<std::size_t>(gy)] = 1;
+            }
         }
     }
     s.changed();

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <functional>
 #include <set>
@@ -157,6 +159,33 @@ TEST(DosView, AliasesStableAcrossListingsAndRestartsAndResolvable) {
     EXPECT_EQ(plat::files::read_record(f, 1, buf), 0);
     EXPECT_STREQ(buf, "secon");
     plat::files::close(f);
+}
+
+TEST(DosView, ALargeFolderComesInTheOrderOfItsDosNames) {
+    // Enough names for the large-folder sort: names of every length, many agreeing in their
+    // first eight characters and differing only in the extension, some in lower case.
+    TempDir t;
+    std::vector<std::string> expected;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const char* extensions[] = {"", ".A", ".TXT", ".T", ".GEO", ".000"};
+    std::set<std::string> names;
+    while (names.size() < 6000) {
+        std::string stem(1 + next() % 8, 'A');
+        for (char& c : stem) c = static_cast<char>('A' + next() % 3);
+        std::string name = stem + extensions[next() % 6];
+        if (names.insert(name).second) {
+            expected.push_back(name);
+            const bool lower = next() % 4 == 0;
+            std::string host = name;
+            if (lower)
+                for (char& c : host) c = static_cast<char>(std::tolower(c));
+            write_file(t / host, "");
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    map_drives(t.path);
+    EXPECT_EQ(find_all("C:\\*.*"), expected);
 }
 
 TEST(DosView, CaseInsensitiveOpening) {
