@@ -8,6 +8,7 @@
 
 #include "common/records.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -20,16 +21,86 @@ int16 create_failure[5];
 uint8 buffer[5][189];
 
 // Records are read from the file a block at a time: one block of each kind is held in memory,
-// read whole when a record of it is first wanted. Every write goes to the file at once (so a
-// full disk is told at the record that did not fit) and into the block when it holds the
-// record.
+// read whole when a record of it is first wanted, and every write goes into it when it holds
+// the record.
 constexpr int32 block_records = 512;
 struct Block {
     std::vector<uint8> data;
     int32 first = 0;        // record number of its first record; 0: none held
-    int32 file_records = 0; // whole records in the file
+    int32 file_records = 0; // whole records in the file, those still waiting counted
 };
 Block block[5];
+
+// Writes wait in memory, a run of consecutive records of each kind, and reach the file in one
+// write: when the run is full, when a write falls outside it (before or after it, or beyond its
+// end), and before anything reads the file. Each run sets aside the room of its records on the
+// disk when it starts, so that a full disk is told at the record that does not fit and not
+// later, at the write of the run. When the room cannot be set aside (the disk full, the file
+// too large, a file system that cannot), the next run's worth of writes of that kind go to the
+// file one at a time, and a full disk is told by the very write that fails; the room is asked
+// for again after them.
+constexpr std::size_t run_bytes = 64 * 1024;
+struct Run {
+    std::vector<uint8> data;
+    int32 first = 0; // record number of its first record; 0: nothing waiting
+    int32 count = 0;
+    int32 one_at_a_time = 0; // writes still to go to the file one at a time
+};
+Run run[5];
+
+int32 run_capacity(ListKind kind) {
+    return static_cast<int32>(run_bytes / static_cast<std::size_t>(swap::record_length[kind]));
+}
+
+// The waiting records to the file: 0, or the status of the write (its records may then be
+// lost, and the next writes of the kind go to the file one at a time).
+int16 flush(ListKind kind) {
+    Run& r = run[kind];
+    if (r.count == 0) return 0;
+    const int16 s = plat::files::write_records(unit[kind], r.first, r.count, r.data.data());
+    r.first = 0;
+    r.count = 0;
+    if (s != 0) r.one_at_a_time = run_capacity(kind);
+    return s;
+}
+
+// The waiting copy of a record, or null.
+const uint8* waiting(ListKind kind, int32 record) {
+    const Run& r = run[kind];
+    if (r.count == 0 || record < r.first || record >= r.first + r.count) return nullptr;
+    return r.data.data() + static_cast<std::size_t>(record - r.first) *
+                               static_cast<std::size_t>(swap::record_length[kind]);
+}
+
+// The record buffer of the kind as record `record`: into the run, or to the file.
+int16 put(ListKind kind, int32 record) {
+    Run& r = run[kind];
+    plat::files::File& f = unit[kind];
+    const std::size_t length = static_cast<std::size_t>(swap::record_length[kind]);
+    if (r.one_at_a_time == 0 && plat::files::is_open(f)) {
+        const int32 capacity = run_capacity(kind);
+        const bool inside = r.count > 0 && record >= r.first && record <= r.first + r.count &&
+                            record - r.first < capacity;
+        if (!inside) {
+            const int16 s = flush(kind);
+            if (s != 0) return s;
+            if (plat::files::reserve_records(f, record, capacity) == 0) {
+                r.data.resize(length * static_cast<std::size_t>(capacity));
+                r.first = record;
+            } else {
+                r.one_at_a_time = capacity;
+            }
+        }
+        if (r.one_at_a_time == 0) {
+            std::memcpy(r.data.data() + static_cast<std::size_t>(record - r.first) * length,
+                        buffer[kind], length);
+            r.count = std::max(r.count, record - r.first + 1);
+            return 0;
+        }
+    }
+    if (r.one_at_a_time > 0) --r.one_at_a_time;
+    return plat::files::write_record(f, record, buffer[kind]);
+}
 
 // Makes the block of the record the one held: 0, or the status of reading it.
 int16 hold(ListKind kind, int32 record) {
@@ -40,6 +111,10 @@ int16 hold(ListKind kind, int32 record) {
     b.data.assign(length * block_records, 0);
     b.first = first;
     if (first > b.file_records) return 0;
+    if (const int16 s = flush(kind); s != 0) {
+        b.first = 0;
+        return s;
+    }
     int32 got = 0;
     const int16 read =
         plat::files::read_records(unit[kind], first, block_records, b.data.data(), got);
@@ -54,8 +129,10 @@ int16 hold(ListKind kind, int32 record) {
     return read;
 }
 
+// A list made anew or deleted: nothing held, nothing waiting (the file goes, or starts empty).
 void forget_blocks(ListKind kind) {
     block[kind] = Block();
+    run[kind] = Run();
 }
 
 std::string swap_name(ListKind kind) {
@@ -152,7 +229,7 @@ void SWAPSYNC(ListKind kind, int16& status) {
         status = swap::bad_kind;
         return;
     }
-    status = 0;
+    status = flush(kind);
     block[kind].first = 0;
 }
 
@@ -191,15 +268,21 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::read_above;
             return;
         }
-        status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
+        const Block& b = block[kind];
+        const uint8* held = nullptr;
+        if (b.first != 0 && record >= b.first && record < b.first + block_records)
+            status = 0; // the block held has every write of its records
+        else if ((held = waiting(kind, record)) != nullptr)
+            status = 0;
+        else
+            status = plat::files::is_open(f) ? hold(kind, record) : status::not_open;
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (status == 0) {
             // Present when the file holds it (a gap before a later record reads as zeros).
-            const Block& b = block[kind];
-            const int32 at = record - b.first;
-            if (record <= b.file_records)
-                std::memcpy(buffer[kind], b.data.data() + at * length,
-                            static_cast<std::size_t>(length));
+            if (held == nullptr && record <= b.file_records)
+                held = b.data.data() + (record - b.first) * length;
+            if (held != nullptr)
+                std::memcpy(buffer[kind], held, static_cast<std::size_t>(length));
             else
                 status = -1;
         }
@@ -216,8 +299,9 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             status = swap::write_below;
             return;
         }
+        plat::note_activity();
         to_buffer(kind);
-        status = plat::files::write_record(f, record, buffer[kind]);
+        status = put(kind, record);
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (status == 0) {
             Block& b = block[kind];

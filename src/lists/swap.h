@@ -1,6 +1,7 @@
 // The swap files: the program's four lists on disk, one fixed-length record per
 // list entry, moved one record at a time between the file and the current-entry fields of
-// the shared records. GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
+// the shared records (the files themselves are read and written in blocks of records).
+// GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
 //
 // | kind             | list              | record | current-entry fields                      |
 // | 1 file_list      | file list         | 189    | strs.current_file                         |
@@ -25,9 +26,14 @@ constexpr int16 bad_kind = -99, create_open = -100, read_closed = -200, read_bel
 constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
 } // namespace swap
 
-// Records are read a block at a time and the block is kept; writes go to the file at once.
-// SWAPSYNC lets go of the block held, so that the next read sees the file as it is now (after
-// a change made from outside): status 0.
+// Records are read a block at a time and the block is kept. Writes wait in memory, a run of
+// consecutive records, and reach the file in one write when the run is full, when a write falls
+// outside it, before the file is read, and at SWAPSYNC; the disk room of a run is set aside
+// when it starts, so that a full disk is still told by the write of the record that does not
+// fit. A delete drops what waits with the file.
+// SWAPSYNC writes what waits and lets go of the block held, so that the file holds every record
+// written and the next read sees the file as it is now (after a change made from outside):
+// status 0, or the status of that write.
 void SWAPSYNC(ListKind kind, int16& status);
 
 // Operation -1 create empty, 2 read record, 3 write record, 5 close and delete.

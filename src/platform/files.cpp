@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "common/text_lines.h"
 #include "platform/dosfs.h"
@@ -23,21 +24,36 @@ namespace {
 constexpr std::size_t line_limit = text_line_limit; // longer lines are cut here
 constexpr int64_t dos_size_limit = 0xffffffffll;
 
-// The write fault of the tests: bytes still written before writes fail, or -1.
+// The write fault of the tests: bytes still written before writes fail, or -1. Room reserved
+// (reserve_records) comes out of them at once and is kept per open file, for its writes.
 int64_t bytes_until_fault = -1;
 int fault_error = 0;
+std::unordered_map<int, int64_t> reserved_before_fault;
 
 // One host write at offset (or at the file position when offset < 0), as pwrite or write.
 ssize_t host_write(int fd, const char* data, std::size_t n, int64_t offset) {
-    if (bytes_until_fault == 0) {
-        errno = fault_error;
-        return -1;
+    int64_t reserved = 0;
+    if (bytes_until_fault >= 0) {
+        auto it = reserved_before_fault.find(fd);
+        if (it != reserved_before_fault.end()) reserved = it->second;
+        const int64_t allowed = reserved + bytes_until_fault;
+        if (allowed == 0) {
+            errno = fault_error;
+            return -1;
+        }
+        if (static_cast<int64_t>(n) > allowed) n = static_cast<std::size_t>(allowed);
     }
-    if (bytes_until_fault > 0 && static_cast<int64_t>(n) > bytes_until_fault)
-        n = static_cast<std::size_t>(bytes_until_fault);
     ssize_t w = offset < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, static_cast<off_t>(offset));
-    if (w > 0 && bytes_until_fault > 0) bytes_until_fault -= w;
+    if (w > 0 && bytes_until_fault >= 0) {
+        const int64_t from_reserved = std::min<int64_t>(w, reserved);
+        if (from_reserved > 0) reserved_before_fault[fd] -= from_reserved;
+        bytes_until_fault -= w - from_reserved;
+    }
     return w;
+}
+
+void forget_reserved(int fd) {
+    if (!reserved_before_fault.empty()) reserved_before_fault.erase(fd);
 }
 
 // The status for a failed resolution of the DOS path.
@@ -105,6 +121,7 @@ namespace detail {
 void fail_writes_after(int64_t bytes, int error) {
     bytes_until_fault = bytes < 0 ? -1 : bytes;
     fault_error = error;
+    reserved_before_fault.clear();
 }
 } // namespace detail
 
@@ -228,6 +245,28 @@ int16 write_records(File& f, int32 n, int32 count, const void* buffer) {
     return status::ok;
 }
 
+int16 reserve_records(File& f, int32 n, int32 count) {
+    note_activity();
+    if (!is_open(f)) return status::not_open;
+    if (!f.writable) return status::not_writable;
+    if (n < 1 || count < 0 || f.record_length <= 0) return status::bad_record;
+    const int64_t offset = static_cast<int64_t>(n - 1) * f.record_length;
+    const int64_t bytes = static_cast<int64_t>(count) * f.record_length;
+    if (offset + bytes > dos_size_limit) return status::file_too_large;
+    if (bytes == 0) return status::ok;
+    if (bytes_until_fault >= 0) {
+        if (bytes > bytes_until_fault) return status_of_errno(fault_error);
+        bytes_until_fault -= bytes;
+        reserved_before_fault[f.fd] += bytes;
+        return status::ok;
+    }
+    const auto at = static_cast<off_t>(offset), length = static_cast<off_t>(bytes);
+    int r;
+    do r = ::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, at, length);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? status::ok : status_of_errno(errno);
+}
+
 int16 read_line(File& f, std::string& line) {
     note_activity();
     line.clear();
@@ -316,6 +355,7 @@ int16 close(File& f) {
         close_delete(f);
         return status::ok;
     }
+    forget_reserved(f.fd);
     int r = ::close(f.fd);
     int error = errno;
     reset(f);
@@ -331,6 +371,7 @@ int16 close_delete(File& f) {
     std::string host = f.host_path;
     dev_t dev = f.folder_dev;
     ino_t ino = f.folder_ino;
+    forget_reserved(f.fd);
     ::close(f.fd);
     reset(f);
     int r = ::unlink(host.c_str());
@@ -404,6 +445,7 @@ int16 commit_replace(File& f) {
     if (!is_open(f) || f.replace_host.empty()) return status::not_open;
     int16 s = status::ok;
     if (::fsync(f.fd) != 0) s = status_of_errno(errno);
+    forget_reserved(f.fd);
     if (::close(f.fd) != 0 && s == status::ok) s = status_of_errno(errno);
     f.fd = -1;
     if (s == status::ok && ::rename(f.host_path.c_str(), f.replace_host.c_str()) != 0)

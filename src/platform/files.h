@@ -73,6 +73,11 @@ int16 write_record(File& f, int32 n, const void* buffer);
 // positive code. Writing: 0 or a positive code.
 int16 read_records(File& f, int32 n, int32 count, void* buffer, int32& got);
 int16 write_records(File& f, int32 n, int32 count, const void* buffer);
+// Sets aside room on the disk for records n .. n + count - 1, so that writing them later cannot
+// find the disk full; the size of the file stays as it is. 0, or a positive code: 6405 disk
+// full, the code of a file too large, or another code when the file system cannot set room
+// aside (the writes then take their chance).
+int16 reserve_records(File& f, int32 n, int32 count);
 
 // The next text line, without its line end (CR LF, or a bare LF; a last line may have none);
 // -1 at the end of the file.

@@ -1,5 +1,6 @@
 // The file list: SELFILES in files and folders mode, its abort, the sort, and SELOPTS, on
 // folders of generated GEOS files.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "geos/filelist.h"
 #include "geos/folders.h"
 #include "geos_env.h"
+#include "platform/files_internal.h"
 
 using namespace genv;
 
@@ -214,6 +216,34 @@ TEST_F(FileList, ASwapFileThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.file_count, 0);
     EXPECT_TRUE(opt.file_list_built);
+}
+
+TEST_F(FileList, ADiskFullPartWayKeepsExactlyTheEntriesStored) {
+    // 420 GEOS files; the disk fills 100 bytes into the 397th record of 189 bytes (the second
+    // run of records waiting to be written): the list is the 396 entries stored, each read back
+    // as found, and the failure is shown once.
+    start("idle\nexpect 15 SELFILES: Error  6405 in SwapFile\nkey Enter\nidle\nkey Esc\n");
+    make_dir(t / "MANY");
+    for (int i = 1; i <= 420; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/G%04d.GEO", i);
+        write_file(t / ("MANY" + std::string(name)), header("File " + std::to_string(i)));
+    }
+    go("\\MANY");
+    plat::files::detail::fail_writes_after(396 * 189 + 100, ENOSPC);
+    const bool returned = run(file_list_limit);
+    plat::files::detail::fail_writes_after(-1, 0);
+    ASSERT_TRUE(returned);
+    EXPECT_TRUE(mtest::script_ok());
+    EXPECT_EQ(nums.file_count, 396);
+    std::vector<bool> seen(421, false);
+    for (int16 n = 1; n <= nums.file_count; ++n) {
+        const FileEntry e = record(n);
+        const int i = std::stoi(e.dos_name.str().substr(1, 4));
+        ASSERT_TRUE(i >= 1 && i <= 420 && !seen[static_cast<std::size_t>(i)]) << n;
+        seen[static_cast<std::size_t>(i)] = true;
+        EXPECT_EQ(e.long_name.str(), "File " + std::to_string(i)) << n;
+    }
 }
 
 TEST_F(FileList, AClickOnAMenuTitleEndsTheScan) {

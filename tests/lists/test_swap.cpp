@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "common/records.h"
 #include "lists/lists_env.h"
 #include "lists/swap.h"
+#include "platform/files_internal.h"
 #include "support/temp_drive.h"
 #include "ui/toolkit.h"
 
@@ -239,4 +242,100 @@ TEST_F(Swap, RecordsOfManyBlocksReadBackAsWrittenAndReachTheFile) {
     std::string expected;
     for (int n = 1; n <= 1300; ++n) expected += "N" + std::to_string(10000 + n) + "      " + char(n % 2);
     EXPECT_TRUE(read_file(swap_host(4)) == expected);
+}
+
+TEST_F(Swap, WritesAndReadsInAnyOrderLeaveTheBytesOfWritesMadeOneAtATime) {
+    // Folder records 1 .. 2,000 (several runs of waiting writes, several read blocks): mostly
+    // the next record, with rewrites of records written before, writes beyond the end that
+    // leave a gap, and reads between them. Each read gives what the file written one record at
+    // a time would hold, and the file is that file at every SWAPSYNC.
+    create_all();
+    std::string model; // the file as writes made one at a time leave it
+    unsigned seed = 12345;
+    auto next = [&](int32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    int16 s = 0;
+    int32 top = 0;
+    for (int step = 1; step <= 8000; ++step) {
+        const int32 what = next(100);
+        if (what < 75 || top == 0) {
+            int32 n = top + 1;
+            if (what >= 55 && what < 72 && top > 0) n = 1 + next(top);
+            if (what >= 72 && what < 75) n = top + 2 + next(300);
+            if (n > 2000) n = 1 + next(2000);
+            const std::string path = "\\F" + std::to_string(n) + "\\V" + std::to_string(step);
+            strs.swap_folder = path;
+            SWAP_IO(folder_list, swap::op_write, static_cast<int16>(n), s);
+            ASSERT_EQ(s, 0) << step;
+            const std::size_t at = static_cast<std::size_t>(n - 1) * 96;
+            if (model.size() < at + 96) model.resize(at + 96, '\0');
+            model.replace(at, 96, path + std::string(96 - path.size(), ' '));
+            top = std::max(top, n);
+        } else {
+            const int32 n = 1 + next(top);
+            SWAP_IO(folder_list, swap::op_read, static_cast<int16>(n), s);
+            ASSERT_EQ(s, 0) << step;
+            ASSERT_EQ(strs.swap_folder.view().substr(0, 96),
+                      model.substr(static_cast<std::size_t>(n - 1) * 96, 96))
+                << step << " record " << n;
+        }
+        if (step % 1000 == 0) {
+            SWAPSYNC(folder_list, s);
+            ASSERT_EQ(s, 0);
+            ASSERT_TRUE(read_file(swap_host(3)) == model) << step;
+        }
+    }
+}
+
+TEST_F(Swap, AFullDiskIsToldAtTheRecordThatDoesNotFit) {
+    // The disk fills after `room` bytes: the write of the first record that does not fit
+    // whole fails with 6405, every record before it reads back as written and is in the
+    // file, also when the disk fills part way through a run of waiting writes (a file-list
+    // run holds 346 records, an icon-list run 10,922).
+    struct Case {
+        ListKind kind;
+        int64_t room;
+        int32 fails_at;
+    } cases[] = {
+        {file_list, 0, 1},
+        {file_list, 188, 1},
+        {file_list, 346 * 189, 347},         // the first run exactly
+        {file_list, 396 * 189 + 100, 397},   // in the second run
+        {file_list, 1000 * 189 + 188, 1001}, // in the third
+        {icon_list, 12, 3},
+        {icon_list, 11000 * 6 + 5, 11001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", room " << c.room);
+        int16 s = 0;
+        SWAP_IO(c.kind, swap::op_create, 0, s);
+        ASSERT_EQ(s, 0);
+        auto set = [&](int32 n) {
+            strs.current_file = FileEntry{};
+            strs.current_file.size = n;
+            strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(n)};
+        };
+        plat::files::detail::fail_writes_after(c.room, ENOSPC);
+        int32 n = 1;
+        for (; n <= c.fails_at + 5; ++n) {
+            set(n);
+            SWAP_IO(c.kind, swap::op_write, static_cast<int16>(n), s);
+            if (s != 0) break;
+        }
+        plat::files::detail::fail_writes_after(-1, 0);
+        EXPECT_EQ(s, status::disk_full);
+        EXPECT_EQ(n, c.fails_at);
+        SWAPSYNC(c.kind, s);
+        EXPECT_EQ(s, 0);
+        EXPECT_EQ(read_file(swap_host(c.kind)).size(), static_cast<std::size_t>(c.room));
+        for (int32 k = 1; k < c.fails_at; ++k) {
+            SWAP_IO(c.kind, swap::op_read, static_cast<int16>(k), s);
+            ASSERT_EQ(s, 0) << k;
+            ASSERT_EQ(c.kind == file_list ? strs.current_file.size : strs.current_icon.manufacturer,
+                      k);
+        }
+        SWAP_IO(c.kind, swap::op_delete, 0, s);
+    }
 }

@@ -232,6 +232,28 @@ TEST(Files, DiskFullIsReported) {
     files::close_delete(f);
 }
 
+TEST(Files, RoomSetAsideKeepsTheSizeAndHonoursTheWriteFault) {
+    TempDir t;
+    map_drives(t.path);
+    files::File f;
+    ASSERT_EQ(files::create_new(f, "C:\\ROOM.BIN", 10), 0);
+    ASSERT_EQ(files::write_record(f, 1, "0123456789"), 0);
+    EXPECT_EQ(files::reserve_records(f, 2, 1000), 0);
+    EXPECT_EQ(read_file(t / "ROOM.BIN"), "0123456789"); // the size stays
+    EXPECT_EQ(files::reserve_records(f, 429496729, 2), status::file_too_large);
+    // The room set aside counts as written under the test's disk fault: a reservation beyond
+    // the bytes left fails, the writes into the room set aside all succeed, and the next write
+    // finds the disk full after the bytes left.
+    files::detail::fail_writes_after(25, ENOSPC);
+    EXPECT_EQ(files::reserve_records(f, 2, 3), status::disk_full);
+    EXPECT_EQ(files::reserve_records(f, 2, 2), 0);
+    EXPECT_EQ(files::write_records(f, 2, 2, "abcdefghijABCDEFGHIJ"), 0);
+    EXPECT_EQ(files::write_record(f, 4, "klmnopqrst"), status::disk_full);
+    files::detail::fail_writes_after(-1, 0);
+    EXPECT_EQ(read_file(t / "ROOM.BIN"), "0123456789abcdefghijABCDEFGHIJklmno");
+    files::close_delete(f);
+}
+
 // The names in a host folder, hidden ones too.
 static std::vector<std::string> host_names(const std::string& folder) {
     std::vector<std::string> names;
