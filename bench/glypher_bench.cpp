@@ -374,13 +374,18 @@ int main(int argc, char** argv) {
     const std::string sort = "SORT", change = "CHANGE";
     geos_folder(box.drive / sort, cfg.sort_files);
     auto dir_folder = [](int n) { return "D" + std::to_string(n); };
+    // The same folders again, each the one subfolder D of a folder P<n>: Change Path started in
+    // P<n> goes into D, a folder the program has not read before.
+    auto parent_folder = [](int n) { return "P" + std::to_string(n); };
     for (int n : cfg.dir_files) {
-        const fs::path d = box.drive / dir_folder(n);
-        fs::create_directories(d);
-        for (int k = 0; k < n; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "F%07d.DAT", k);
-            write_file(d / name, "");
+        for (const fs::path& d :
+             {box.drive / dir_folder(n), box.drive / parent_folder(n) / "D"}) {
+            fs::create_directories(d);
+            for (int k = 0; k < n; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "F%07d.DAT", k);
+                write_file(d / name, "");
+            }
         }
     }
     // The files first, then the folders: the folders move to the front of the list.
@@ -427,6 +432,11 @@ int main(int argc, char** argv) {
                       n_change = std::to_string(cfg.change_files);
     const std::string listing = "idle\nclick 1 32\nidle\ndump\nkey Enter\nidle\ndump\nquit\n";
     const std::string change_path = "idle\nclick 1 20\nidle\ndump\nkey Enter\nidle\ndump\nquit\n";
+    // Change Path in P<n> lists "..", D and the root (looking into D for a descriptor, so
+    // reading it); Right and Enter go into D. Timed from the key that starts Change Path until
+    // D is listed.
+    const std::string change_into =
+        "idle\nclick 1 20\nidle\ndump\nkey Enter\nidle\nkey Right\nkey Enter\nidle\ndump\nquit\n";
     std::vector<Command> commands = {
         {"Read Token Database (" + std::to_string(cfg.tdb_kb) + " KB)", "", true,
          "idle\nclick 1 44\nidle\ndump\nkey Enter\nidle\ndump\nquit\n", "Icons:",
@@ -464,6 +474,11 @@ int main(int argc, char** argv) {
         commands.push_back({"Change Path (" + std::to_string(n) + " entries)", dir_folder(n), true,
                             change_path, " found", {"dirs", (box.drive / dir_folder(n)).string()},
                             nullptr});
+    for (int n : cfg.dir_files)
+        commands.push_back({"Change Path into a folder not read before (" + std::to_string(n) +
+                                " entries)",
+                            parent_folder(n), true, change_into, " found",
+                            {"dirs", (box.drive / parent_folder(n) / "D").string()}, nullptr});
     commands.push_back({"Change Path (" + std::to_string(cfg.late_files) + " files, then " +
                             std::to_string(cfg.late_folders) + " folders)",
                         late, true, change_path, " found",
