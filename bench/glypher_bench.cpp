@@ -423,6 +423,10 @@ int main(int argc, char** argv) {
         write_file(records, bytes);
     }
 
+    // The files reach the disk before anything is timed: their write-back would otherwise run
+    // beside the first runs and slow both sides by chance.
+    ::sync();
+
     // The scripts. Icons is the title at column 44, Folders/Files at 32, Path/Drive at 20;
     // with an empty icon list the Icons pull-down opens at "Read Token Database",
     // Folders/Files at "Select Folders/Files", Path/Drive at "Change Path". "Select Options"
