@@ -1244,7 +1244,11 @@ int16 entry_identity(std::string_view dos_path, EntryId& id) {
     int16 e = detail::resolve_file(dos_path, t);
     if (e != 0) return e;
     struct stat st;
-    if (::stat(t.host.c_str(), &st) != 0) return dos_error::file_not_found;
+    // Relative to the folder held open when the entry lies in it (a walk asks this of every
+    // subfolder of the folder it lists).
+    if ((t.folder_fd >= 0 ? ::fstatat(t.folder_fd, t.leaf.c_str(), &st, 0)
+                          : ::stat(t.host.c_str(), &st)) != 0)
+        return dos_error::file_not_found;
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     return 0;
