@@ -275,7 +275,13 @@ void idle_point(Poll poll, bool reporting) {
     // sleeping would only slow it down.
     const bool scripted = clock_is_virtual() && !script::finished();
     // The program stops here: the screen it leaves is shown before the script looks at it.
-    if (state.backend && repeat && !scripted) present_at_stop();
+    // The clock is read again at the end only when this poll slept or showed a picture: the
+    // own work of the program is what lies between two polls.
+    bool took_time = false;
+    if (state.backend && repeat && !scripted) {
+        present_at_stop();
+        took_time = true;
+    }
 
     if (poll == Poll::key_ready || poll == Poll::key_read) script::keyboard_poll();
 
@@ -288,20 +294,25 @@ void idle_point(Poll poll, bool reporting) {
         if (sleep) {
             sleep_for_input(sleep_deadline(poll));
             state.last_pump = Clock::now();
+            took_time = true;
         } else {
             if (now - state.last_pump >= pump_interval) {
                 state.backend->wait_events(0);
                 state.last_pump = now;
+                took_time = true;
             }
             if (picture_changed() &&
-                (!state.presented_once || now - state.last_present >= frame_interval))
+                (!state.presented_once || now - state.last_present >= frame_interval)) {
                 present_now();
+                took_time = true;
+            }
         }
     } else if (options.real_clock && sleep) {
         // A headless run on the real clock: only the script's input can come, at its own time.
         std::this_thread::sleep_until(sleep_deadline(poll));
+        took_time = true;
     }
-    state.last_poll = Clock::now();
+    state.last_poll = took_time ? Clock::now() : now;
 
     if (poll != Poll::clock && state.quit_requested && !state.quit_delivered) {
         state.quit_delivered = true;
