@@ -938,10 +938,8 @@ bool read_only(const Listing& l, const struct stat& st) {
     return l.read_only_fs || detail::write_protected(st);
 }
 
-void fill(FindData& dta, const char* name, uint8 attributes, const struct stat& st) {
-    std::memset(dta.name, 0, sizeof dta.name);
-    std::strncpy(dta.name, name, 12);
-    dta.attributes = attributes;
+// The size, date and time of an entry from its stat.
+void fill_details(FindData& dta, const struct stat& st) {
     uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     dta.size = size > 0xffffffffull ? 0xffffffffu : static_cast<uint32_t>(size);
     pack_time(st.st_mtim.tv_sec, dta.date, dta.time);
@@ -957,6 +955,11 @@ void fill_name(FindData& dta, const char* name, uint8 attributes) {
     dta.attributes = attributes;
     dta.size = 0;
     dta.date = dta.time = 0;
+}
+
+void fill(FindData& dta, const char* name, uint8 attributes, const struct stat& st) {
+    fill_name(dta, name, attributes);
+    fill_details(dta, st);
 }
 
 // The host path of the DOS parent of a searched folder: the folder's host path is the drive's
@@ -1111,11 +1114,9 @@ int16 find_details(FindData& dta) {
     if (!dta.listing || dta.current < -2) return dos_error::file_not_found;
     struct stat st;
     if (!stat_entry(dta, dta.current, st)) return dos_error::file_not_found;
-    uint8 a = dta.attributes & ~attr_read_only;
-    if (dta.current >= 0 && read_only(*dta.listing, st)) a |= attr_read_only;
-    char name[sizeof dta.name];
-    std::memcpy(name, dta.name, sizeof name);
-    fill(dta, name, a, st);
+    dta.attributes &= ~attr_read_only;
+    if (dta.current >= 0 && read_only(*dta.listing, st)) dta.attributes |= attr_read_only;
+    fill_details(dta, st);
     return 0;
 }
 
