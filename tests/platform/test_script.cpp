@@ -592,7 +592,9 @@ TEST(ScriptRun, OnTheRealClockAHeadlessRunWaitsInRealTimeAndSleeps) {
     const double cpu = child_cpu_seconds() - cpu0;
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("bell 0\n----\n"), std::string::npos) << r.out;
-    EXPECT_GE(wall, 0.8);
+    // The two waits add up to 80 hundredths of the program's clock, counted from the hundredth
+    // they are reached in: at least 0.79 s of real time.
+    EXPECT_GE(wall, 0.79);
     EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
     // The real clock and a start time for the virtual one exclude each other.
     r = run_headless("dump\n", "--real-clock");
