@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -224,6 +225,11 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             known = true;
             a.kind = Kind::dump;
             if (!args.empty()) return fail("dump takes nothing after it");
+        } else if (cmd == "mark") {
+            known = true;
+            a.kind = Kind::mark;
+            if (args.size() > 1) return fail("mark takes at most one name (without blanks)");
+            if (!args.empty()) a.name = std::string(args[0]);
         } else if (cmd == "quit") {
             known = true;
             a.kind = Kind::quit;
@@ -307,6 +313,17 @@ bool run_dump() {
     runner.bells_at_dump = bells;
     std::fflush(stdout);
     return true;
+}
+
+// A time stamp on standard error: "mark NAME SECONDS" (NAME "-" when the line gives none),
+// the seconds of the monotonic clock with nine decimals, so that a benchmark can time what
+// happens between two lines from the program's own side.
+void run_mark(const Action& a) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "mark %s %lld.%09ld\n", a.name.empty() ? "-" : a.name.c_str(),
+                 static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec));
+    std::fflush(stderr);
 }
 
 bool run_shot(const Action& a) {
@@ -441,6 +458,10 @@ void keyboard_poll() {
             continue;
         case Kind::dump:
             run_dump();
+            ++runner.pos;
+            continue;
+        case Kind::mark:
+            run_mark(a);
             ++runner.pos;
             continue;
         case Kind::shot:
