@@ -315,14 +315,27 @@ bool run_dump() {
     return true;
 }
 
-// A time stamp on standard error: "mark NAME SECONDS" (NAME "-" when the line gives none),
-// the seconds of the monotonic clock with nine decimals, so that a benchmark can time what
-// happens between two lines from the program's own side.
+// A time stamp on standard error: "mark NAME SECONDS PEAK" (NAME "-" when the line gives
+// none), the seconds of the monotonic clock with nine decimals and the process's peak resident
+// memory so far in kilobytes (0 where the system does not tell it), so that a benchmark can time
+// what happens between two lines, and see its memory, from the program's own side.
+long peak_kilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
 void run_mark(const Action& a) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "mark %s %lld.%09ld\n", a.name.empty() ? "-" : a.name.c_str(),
-                 static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec));
+    std::fprintf(stderr, "mark %s %lld.%09ld %ld\n", a.name.empty() ? "-" : a.name.c_str(),
+                 static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec),
+                 peak_kilobytes());
     std::fflush(stderr);
 }
 

@@ -622,17 +622,21 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    // Marks: a line each on standard error with the monotonic clock's seconds, in order.
+    // Marks: a line each on standard error with the monotonic clock's seconds, in order, and the
+    // peak memory.
     r = run_headless("mark start\nwait 10\nmark\n", "-FL");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     double first = 0, second = 0;
     char name[2][16] = {};
     const std::size_t at = r.err.find("mark start ");
     ASSERT_NE(at, std::string::npos) << r.err;
-    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "mark %15s %lf\nmark %15s %lf", name[0], &first,
-                          name[1], &second),
-              4)
+    long peak[2] = {};
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "mark %15s %lf %ld\nmark %15s %lf %ld", name[0],
+                          &first, &peak[0], name[1], &second, &peak[1]),
+              6)
         << r.err;
+    EXPECT_GT(peak[0], 0);
+    EXPECT_GE(peak[1], peak[0]);
     EXPECT_STREQ(name[1], "-");
     EXPECT_GT(first, 0);
     EXPECT_GE(second, first);
