@@ -6,12 +6,14 @@
  * so that neither side's process start is counted, except where the benchmark times start-up.
  *
  *   bare_io tdb FILE ICONS SWAP      the token database read whole, ICONS 6-byte records
- *   bare_io list DIR SWAP N [sort]   the first N files of the folder (names sorted as the
- *                                    program's folder cache sorts them): open relative to the
- *                                    folder, fstat, read 66 bytes, close, a 189-byte record
- *                                    each; "sort": the records sorted by their 32-byte key
- *   bare_io change DIR               every file of the folder: open by its path, fstat, read
- *                                    256 bytes, write them back, close
+ *   bare_io list DIR SWAP N [sort]   the first N files of the folder (its names read before
+ *                                    the work, as the program reads its start folder at
+ *                                    start-up): open relative to the folder, fstat, read 66
+ *                                    bytes, close, a 189-byte record each; "sort": the records
+ *                                    sorted by their 32-byte key
+ *   bare_io change DIR               every file of the folder (its names read before the work,
+ *                                    as the program's list holds them): open by its path,
+ *                                    fstat, read 256 bytes, write the token, close
  *   bare_io dirs SWAP DIR...         every entry of each folder as a 13-byte record, sorted
  *                                    by name, folders first
  *   bare_io walk DIR SWAP            every folder of the tree: the 256-byte header of its
@@ -160,9 +162,9 @@ static int by_key(const void* a, const void* b) {
 static int list(const char* dir, const char* swap_path, long limit, int sorted) {
     static struct swap s;
     struct names names;
-    if (!swap_open(&s, swap_path, file_record)) return 1;
+    /* The program has read the folder it starts in at start-up. */
+    if (!swap_open(&s, swap_path, file_record) || !read_names(dir, &names)) return 1;
     mark("start");
-    if (!read_names(dir, &names)) return 1;
     int dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return 1;
     char header[66], record[file_record];
@@ -209,8 +211,9 @@ static int list(const char* dir, const char* swap_path, long limit, int sorted) 
 
 static int change(const char* dir) {
     struct names names;
-    mark("start");
+    /* The program has the files in its list before the command starts. */
     if (!read_names(dir, &names)) return 1;
+    mark("start");
     char path[4096], buffer[256];
     for (size_t k = 0; k < names.n; ++k) {
         snprintf(path, sizeof path, "%s/%s", dir, names.name[k]);

@@ -243,21 +243,27 @@ struct Sample {
     double peak_mb = 0;
 };
 
-// The stamps a process wrote on standard error ("mark NAME SECONDS PEAK_KB"); `peak_mb` the
-// peak memory of the last one. The peak comes from the process itself: the kernel's maximum
+// The stamps a process wrote on standard error ("mark NAME SECONDS PEAK_KB [DONE]"); `peak_mb`
+// the peak memory of the last one. The peak comes from the process itself: the kernel's maximum
 // resident size of a child starts from the size of the process that forked it, here the
-// benchmark's own.
-std::vector<double> marks_of(const std::string& err, double* peak_mb = nullptr) {
-    std::vector<double> marks;
+// benchmark's own. The program's stamps end with the time it began to wait, its work done and
+// its picture shown: that is the time of a stamp after an idle line, not when the idle line saw
+// the wait (after the pauses of the loop that waits).
+struct Mark {
+    double at = 0, done = 0; // when it was played; when the program began to wait
+};
+
+std::vector<Mark> marks_of(const std::string& err, double* peak_mb = nullptr) {
+    std::vector<Mark> marks;
     std::istringstream in(err);
     for (std::string line; std::getline(in, line);) {
         char name[64];
-        double t = 0;
+        double t = 0, done = 0;
         long kb = 0;
-        if (std::sscanf(line.c_str(), "mark %63s %lf %ld", name, &t, &kb) == 3) {
-            marks.push_back(t);
-            if (peak_mb) *peak_mb = static_cast<double>(kb) / 1024.0;
-        }
+        const int n = std::sscanf(line.c_str(), "mark %63s %lf %ld %lf", name, &t, &kb, &done);
+        if (n < 3) continue;
+        marks.push_back({t, n == 4 ? done : t});
+        if (peak_mb) *peak_mb = static_cast<double>(kb) / 1024.0;
     }
     return marks;
 }
@@ -317,16 +323,16 @@ std::string last_screen(const std::string& out) {
 std::optional<double> span_of(Span span, const Process& p, const std::string& err,
                               std::string& why, double& peak_mb) {
     peak_mb = 0;
-    const std::vector<double> marks = marks_of(err, &peak_mb);
+    const std::vector<Mark> marks = marks_of(err, &peak_mb);
     switch (span) {
     case Span::process:
         return p.ended - p.started;
     case Span::startup:
         if (marks.empty()) break;
-        return marks[0] - p.started;
+        return marks[0].done - p.started;
     case Span::marks:
         if (marks.size() < 2) break;
-        return marks[1] - marks[0];
+        return marks[1].done - marks[0].at;
     }
     why = std::to_string(marks.size()) + " time stamps";
     return std::nullopt;

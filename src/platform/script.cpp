@@ -315,10 +315,12 @@ bool run_dump() {
     return true;
 }
 
-// A time stamp on standard error: "mark NAME SECONDS PEAK" (NAME "-" when the line gives
-// none), the seconds of the monotonic clock with nine decimals and the process's peak resident
-// memory so far in kilobytes (0 where the system does not tell it), so that a benchmark can time
-// what happens between two lines, and see its memory, from the program's own side.
+// A time stamp on standard error: "mark NAME SECONDS PEAK DONE" (NAME "-" when the line gives
+// none): the seconds of the monotonic clock with nine decimals; the process's peak resident
+// memory so far in kilobytes (0 where the system does not tell it); and the seconds at which the
+// program began to wait, its work done and its picture shown (the time itself while it works).
+// A benchmark times what happens between two lines, and sees its memory, from the program's own
+// side; after an idle line, DONE leaves out the pauses of the loop in which the wait was seen.
 long peak_kilobytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return 0;
@@ -333,9 +335,15 @@ long peak_kilobytes() {
 void run_mark(const Action& a) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "mark %s %lld.%09ld %ld\n", a.name.empty() ? "-" : a.name.c_str(),
+    const double waiting = rt::waiting_since_seconds();
+    std::fprintf(stderr, "mark %s %lld.%09ld %ld ", a.name.empty() ? "-" : a.name.c_str(),
                  static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec),
                  peak_kilobytes());
+    if (waiting > 0)
+        std::fprintf(stderr, "%.9f\n", waiting);
+    else
+        std::fprintf(stderr, "%lld.%09ld\n", static_cast<long long>(now.tv_sec),
+                     static_cast<long>(now.tv_nsec));
     std::fflush(stderr);
 }
 

@@ -631,12 +631,16 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
     const std::size_t at = r.err.find("mark start ");
     ASSERT_NE(at, std::string::npos) << r.err;
     long peak[2] = {};
-    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "mark %15s %lf %ld\nmark %15s %lf %ld", name[0],
-                          &first, &peak[0], name[1], &second, &peak[1]),
-              6)
+    double done[2] = {};
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "mark %15s %lf %ld %lf\nmark %15s %lf %ld %lf",
+                          name[0], &first, &peak[0], &done[0], name[1], &second, &peak[1],
+                          &done[1]),
+              8)
         << r.err;
     EXPECT_GT(peak[0], 0);
     EXPECT_GE(peak[1], peak[0]);
+    EXPECT_GT(done[1], 0);
+    EXPECT_LE(done[1], second);
     EXPECT_STREQ(name[1], "-");
     EXPECT_GT(first, 0);
     EXPECT_GE(second, first);
