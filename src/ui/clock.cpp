@@ -1,6 +1,7 @@
 // The date on the menu bar and the clock below it.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ui/toolkit.h"
 
@@ -99,6 +100,57 @@ void draw_clock(const uint8 digit[6], int count) {
     MOUSE_SHOW();
 }
 
+// The boxes open over parts of the clock's cells: what of the clock lies under them.
+struct Cover {
+    int token;
+    int16 x1, y1, x2, y2;
+};
+std::vector<Cover> covers;
+int last_token = 0;
+
+// The clock's cells: its row, ten columns from its column (the drawn clock with seconds and its
+// slant needs ten, the text clock eight).
+void clock_cells(int& x1, int& y1, int& x2, int& y2) {
+    x1 = (menu.clock_column - 1) * scr.column_width;
+    y1 = (menu.clock_row - 1) * scr.row_height;
+    x2 = x1 + 10 * scr.column_width - 1;
+    y2 = y1 + scr.row_height - 1;
+}
+
+// Draws the clock with `draw`, leaving the covered parts of its cells as they are: their pixels
+// are kept and put back. Nothing is drawn when there is no memory to keep them.
+template <typename F> bool draw_uncovered(F draw) {
+    struct Kept {
+        const Cover* cover;
+        plat::ImageBuffer image;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(covers.size());
+    if (!covers.empty()) {
+        MOUSE_HIDE();
+        for (const Cover& c : covers) {
+            int16 status = 0;
+            plat::ImageBuffer image =
+                plat::alloc_image(plat::image_size(c.x1, c.y1, c.x2, c.y2), status);
+            if (!image) {
+                MOUSE_SHOW();
+                return false;
+            }
+            plat::get_image(c.x1, c.y1, c.x2, c.y2, image.data());
+            kept.push_back({&c, std::move(image)});
+        }
+        MOUSE_SHOW();
+    }
+    draw();
+    if (!kept.empty()) {
+        MOUSE_HIDE();
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k)
+            plat::put_image(k->cover->x1, k->cover->y1, k->image.data(), plat::put_copy);
+        MOUSE_SHOW();
+    }
+    return true;
+}
+
 // The last two characters of a zero-filled FMT_I4.
 void put_pair(Text<8>& text, std::size_t pos, int value) {
     Text<4> t;
@@ -179,10 +231,14 @@ void CLOCK() {
                 text.put(6, ":");
                 put_pair(text, 7, second);
             }
-            if (ui.text_clock)
-                PUTTEXT(menu.clock_row, menu.clock_column, scr.clock_color, text.trim());
-            else
-                draw_clock(digit, count);
+            const bool drawn = draw_uncovered([&] {
+                if (ui.text_clock)
+                    PUTTEXT(menu.clock_row, menu.clock_column, scr.clock_color, text.trim());
+                else
+                    draw_clock(digit, count);
+            });
+            // Without the memory to keep what lies over the clock, it is drawn at a later call.
+            if (!drawn) return;
         }
         // The digits now shown, so that the next call draws only what changed.
         for (int k = 0; k < 6; ++k) menu.shown_clock[k] = digit[k];
@@ -207,5 +263,22 @@ void CLOCKRST(int16 flag) {
     ui.clock_on = true;
     CLOCK();
     scr.clock_color = color;
+    for (auto& d : menu.shown_clock) d = nothing_shown;
+}
+
+int clock_cover(int16 x1, int16 y1, int16 x2, int16 y2) {
+    int cx1, cy1, cx2, cy2;
+    clock_cells(cx1, cy1, cx2, cy2);
+    const int ix1 = std::max<int>(x1, cx1), iy1 = std::max<int>(y1, cy1);
+    const int ix2 = std::min<int>(x2, cx2), iy2 = std::min<int>(y2, cy2);
+    if (ix1 > ix2 || iy1 > iy2) return 0;
+    covers.push_back({++last_token, static_cast<int16>(ix1), static_cast<int16>(iy1),
+                      static_cast<int16>(ix2), static_cast<int16>(iy2)});
+    return last_token;
+}
+
+void clock_uncover(int token) {
+    if (token == 0) return;
+    std::erase_if(covers, [&](const Cover& c) { return c.token == token; });
     for (auto& d : menu.shown_clock) d = nothing_shown;
 }

@@ -9,6 +9,8 @@ bool save_area(int16 first_row, int16 last_row, int16 first_column, int16 last_c
              area.x2);
     area.image = {};
     status = 0;
+    clock_uncover(area.clock_cover);
+    area.clock_cover = clock_cover(area.x1, area.y1, area.x2, area.y2);
     const int32 size = plat::image_size(area.x1, area.y1, area.x2, area.y2);
     if (size <= 0) return true;
     area.image = plat::alloc_image(size, status);
@@ -36,4 +38,6 @@ void restore_area(SavedArea& area, bool erase_unsaved) {
         MOUSE_SHOW();
     }
     area.image = {};
+    clock_uncover(area.clock_cover);
+    area.clock_cover = 0;
 }

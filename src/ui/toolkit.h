@@ -265,6 +265,13 @@ int16 PIX2ROW(int16 y);
 void PUT_DATE();
 void CLOCK();
 void CLOCKRST(int16 flag);
+// A box that reaches into the clock's cells covers that part of them while it is open: the
+// clock draws nothing there, so that neither cuts into the other. clock_cover takes the box's
+// pixel rectangle and returns a token (0 when the box does not reach the clock); clock_uncover
+// ends the cover when the box has gone (its saved pixels put back, which bring back the clock as
+// it was when the box opened): the next CLOCK draws the whole clock.
+int clock_cover(int16 x1, int16 y1, int16 x2, int16 y2);
+void clock_uncover(int token);
 
 // ---------------------------------------------------------------------------- boxes
 void ERR_ALLOC(std::string_view tag, int16 status);

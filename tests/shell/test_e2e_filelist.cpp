@@ -276,3 +276,30 @@ TEST_F(FileListRun, TheScanWindowLeavesTheScreensFrameAsItWas) {
                 ASSERT_EQ(after.at(x, y), before.at(x, y)) << "x " << x << ", y " << y;
     }
 }
+
+TEST_F(FileListRun, TheClockAfterAListBoxOpenAcrossAMinuteIsTheWholeClock) {
+    box.write(box.drive / "AA.GEO", header("Alpha"));
+    box.write(box.home / "GLYPHER4.INI", settings(true, true));
+    // The list box opens at 10:30:59 (the virtual clock) and stays three seconds.
+    e2e::Run r = box.run(select_files + "shot opened\nwait 300\nshot open\nkey Esc\nwait 10\n"
+                         "shot after\n",
+                         "-FL", "2026-12-22T10:30:58");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The same minute on a screen that never had a box.
+    e2e::Run ref = box.run("wait 10\nshot reference\n", "-FL", "2026-12-22T10:31:05");
+    EXPECT_EQ(ref.exit_code, 0) << ref.err;
+    e2e::Picture opened, open, after, reference;
+    ASSERT_TRUE(opened.load(shot_path("opened")));
+    ASSERT_TRUE(open.load(shot_path("open")));
+    ASSERT_TRUE(after.load(shot_path("after")));
+    ASSERT_TRUE(reference.load(shot_path("reference")));
+    // While the box is open, the clock does not draw into its frame (from y 26), nor the box
+    // into the clock above it.
+    for (int y = 26; y <= 40; ++y)
+        for (int x = 0; x <= 100; ++x)
+            ASSERT_EQ(open.at(x, y), opened.at(x, y)) << "x " << x << ", y " << y;
+    // After it, the hours and minutes read 10:31 from top to bottom (the seconds go on).
+    for (int y = 16; y <= 31; ++y)
+        for (int x = 0; x <= 61; ++x)
+            ASSERT_EQ(after.at(x, y), reference.at(x, y)) << "x " << x << ", y " << y;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit_env.h"
+#include "ui/savedarea.h"
 
 namespace {
 
@@ -291,3 +292,42 @@ TEST_F(Date, NoMemoryStopsTheProgram) {
 }
 
 } // namespace
+
+TEST_F(Clock, ABoxOverTheClockIsNotDrawnIntoAndTheWholeClockComesBackAfterIt) {
+    // The list box's place: from the first work row, its frame 6 pixels higher (y 26).
+    set_time("19:59:57");
+    CLOCK();
+    SavedArea under;
+    int16 status = 0;
+    ASSERT_TRUE(save_area(3, 20, 2, 60, 6, under, status));
+    DRW_BOX(3, 20, 2, 60, 4, 2);
+    const std::vector<std::uint8_t> box = tk::picture();
+
+    // Across the hour: every digit changes, and none is drawn into the box.
+    set_time("20:00:03");
+    CLOCK();
+    const std::vector<std::uint8_t> open = tk::picture();
+    for (int y = 26; y <= 40; ++y)
+        for (int x = 0; x <= 100; ++x)
+            ASSERT_EQ(open[static_cast<std::size_t>(y * 640 + x)],
+                      box[static_cast<std::size_t>(y * 640 + x)])
+                << "x " << x << ", y " << y;
+    EXPECT_GT(count(clock_color, 0, 16, 100, 25), 0); // above the box it goes on
+
+    // The box goes: what it saved is put back (the clock of 19:59:57 in its lower rows), and
+    // the next refresh draws the whole clock, as on a screen that never had a box.
+    restore_area(under, true);
+    CLOCK();
+    const std::vector<std::uint8_t> after = tk::picture();
+    plat::set_color(scr.text_background_color);
+    plat::rectangle(true, 0, 16, 100, 31);
+    for (auto& d : menu.shown_clock) d = 255;
+    set_time("20:00:03");
+    CLOCK();
+    const std::vector<std::uint8_t> fresh = tk::picture();
+    for (int y = 16; y <= 31; ++y)
+        for (int x = 0; x <= 100; ++x)
+            ASSERT_EQ(after[static_cast<std::size_t>(y * 640 + x)],
+                      fresh[static_cast<std::size_t>(y * 640 + x)])
+                << "x " << x << ", y " << y;
+}
