@@ -35,6 +35,7 @@ constexpr int16 not_open = 6410;       // operation on a file that is not open
 constexpr int16 bad_record = 6411;     // record number below 1, or bad record length
 constexpr int16 file_busy = 6414;      // file busy (a running program, a locked file)
 constexpr int16 not_writable = 6418;   // write to a file opened read-only
+constexpr int16 file_changed = 6419;   // changed or replaced by another program since it was read
 } // namespace status
 
 // DOS error codes of the directory services.
