@@ -2,11 +2,13 @@
 #include "geos/chgicon.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/icon_id.h"
 #include "common/picture.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
@@ -33,10 +35,11 @@ std::string note_token(const IconId& icon) {
     return " " + std::string(icon.token, 4);
 }
 
-std::string left_number(int16 value) {
-    Text<5> t;
-    LEFTNUM5(value, t);
-    return std::string(t.view());
+// The manufacturer filling the five places the change note keeps for it.
+std::string note_number(int16 value) {
+    std::string text = left_number(value);
+    text.resize(5, ' ');
+    return text;
 }
 
 // Right-aligned in 5 columns.
@@ -44,13 +47,6 @@ std::string right_number(int32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%5d", static_cast<int>(value));
     return text;
-}
-
-// Token characters for the screen: NUL shows as a blank.
-std::string shown_token(const IconId& icon) {
-    std::string s(icon.token, 4);
-    std::replace(s.begin(), s.end(), '\0', ' ');
-    return s;
 }
 
 std::string folder_path(const FileEntry& f) {
@@ -70,6 +66,11 @@ struct Progress {
     bool open = false;
     int16 top = 0, bottom = 0, left = 0, right = 0, offset = 0, width = 0;
     SavedArea under; // the pixels under the window
+    // The paths not drawn yet (at most a window's rows of them) and when the rows were drawn
+    // last: the window shows the paths of the files changed at most at the frame rate, scrolled
+    // by as many rows as came in meanwhile, and all of them before the result is shown.
+    std::vector<std::string> pending;
+    std::chrono::steady_clock::time_point drawn_at{};
 };
 
 void open_progress(Progress& p, const IconId& icon) {
@@ -96,10 +97,7 @@ void open_progress(Progress& p, const IconId& icon) {
     title += right_number(nums.selected_count);
     title += ' ';
     title += in_german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
-    title += " \"" + shown_token(icon) + ",";
-    const std::string id = left_number(icon.manufacturer);
-    title += trim_right(id);
-    title += '"';
+    title += " \"" + icon_id_text(icon) + '"';
     const int w = p.right - p.left + 1;
     if (static_cast<int>(title.size()) > w) title.resize(static_cast<std::size_t>(w));
     PUTTEXT(p.top, static_cast<int16>(p.left + (w - static_cast<int>(title.size())) / 2),
@@ -114,22 +112,37 @@ void open_progress(Progress& p, const IconId& icon) {
     p.open = true;
 }
 
-// Scrolls the rows under the title up by one and writes the path into the last row.
-void show_path(const Progress& p, const std::string& path) {
-    if (!p.open || p.bottom <= p.top) return;
+// Scrolls the rows under the title up by the paths waiting and writes them into the last rows.
+void draw_paths(Progress& p) {
+    if (!p.open || p.pending.empty()) return;
     const int w = p.right - p.left + 1;
-    std::string shown = path;
-    if (static_cast<int>(shown.size()) > w)
-        shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
     int16 r1, c1, r2, c2;
     plat::get_text_window(r1, c1, r2, c2);
     MOUSE_HIDE();
     plat::set_text_window(static_cast<int16>(p.top + 1), p.left, p.bottom, p.right);
-    plat::scroll_text_window_up();
+    plat::scroll_text_window_up(static_cast<int16>(p.pending.size()));
     plat::set_text_window(r1, c1, r2, c2);
     MOUSE_SHOW();
-    PUTTEXT(p.bottom, p.left, scr.text_foreground_color,
-            shown.substr(0, static_cast<std::size_t>(w)));
+    auto row = static_cast<int16>(p.bottom - static_cast<int>(p.pending.size()) + 1);
+    for (const std::string& path : p.pending) {
+        std::string shown = path;
+        if (static_cast<int>(shown.size()) > w)
+            shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
+        PUTTEXT(row++, p.left, scr.text_foreground_color, shown.substr(0, static_cast<std::size_t>(w)));
+    }
+    p.pending.clear();
+    p.drawn_at = std::chrono::steady_clock::now();
+}
+
+// The path of a file just changed goes into the last row of the window, the rows above
+// scrolling up; drawn when a frame is due.
+void show_path(Progress& p, const std::string& path) {
+    if (!p.open || p.bottom <= p.top) return;
+    const auto rows = static_cast<std::size_t>(p.bottom - p.top);
+    if (p.pending.size() == rows) p.pending.erase(p.pending.begin());
+    p.pending.push_back(path);
+    constexpr auto frame = std::chrono::microseconds(16667);
+    if (std::chrono::steady_clock::now() - p.drawn_at >= frame) draw_paths(p);
 }
 
 void close_progress(Progress& p) {
@@ -254,13 +267,8 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 
 void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
                      const char* note_template, int16 year, IconId& old_icon) {
-    std::memcpy(old_icon.token, header.data() + geos_header::token, 4);
-    old_icon.manufacturer = static_cast<int16>(header[geos_header::manufacturer] |
-                                               header[geos_header::manufacturer + 1] << 8);
-    std::memcpy(header.data() + geos_header::token, icon.token, 4);
-    const auto id = static_cast<uint16_t>(icon.manufacturer);
-    header[geos_header::manufacturer] = static_cast<unsigned char>(id & 0xFF);
-    header[geos_header::manufacturer + 1] = static_cast<unsigned char>(id >> 8);
+    old_icon = icon_id_at(header, geos_header::token);
+    put_icon_id(header, geos_header::token, icon);
     char* notes = reinterpret_cast<char*>(header.data() + geos_header::notes);
     if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
 }
@@ -278,9 +286,9 @@ void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& ne
         std::memcpy(notes + at, s.data(), std::min<std::size_t>(s.size(), 5));
     };
     put(chgicon::old_token, note_token(old_icon));
-    put(chgicon::old_manufacturer, left_number(old_icon.manufacturer));
+    put(chgicon::old_manufacturer, note_number(old_icon.manufacturer));
     put(chgicon::new_token, note_token(new_icon));
-    put(chgicon::new_manufacturer, left_number(new_icon.manufacturer));
+    put(chgicon::new_manufacturer, note_number(new_icon.manufacturer));
     const int y = ((year % 100) + 100) % 100;
     notes[chgicon::year] = static_cast<char>('0' + y / 10);
     notes[chgicon::year + 1] = static_cast<char>('0' + y % 10);
@@ -300,7 +308,10 @@ void CHGICON() {
     question += right_number(nums.selected_count);
     question += ' ';
     question += in_german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
-    question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
+    // The ID in its ten columns, blanks and all.
+    Text<10> id;
+    id.assign(icon_id_text(icon));
+    question += " \"" + std::string(id.view()) + "\"?";
     int16 answer = -1;
     const int16 question_row = static_cast<int16>(scr.text_rows / 2);
     SavedArea picture;
@@ -348,6 +359,7 @@ void CHGICON() {
         close_progress(progress);
         return;
     }
+    draw_paths(progress);
     Text<75> done;
     done.assign(HLPREC(chgicon::done_record).sub(1, 75));
     const std::size_t length = done.trimmed();
