@@ -249,9 +249,10 @@ void TEXTMODE();     // back to the start-up video mode (80 x 25 text)
 // until something registers; a null hook removes it.
 void set_poll_hook(void (*hook)());
 void run_poll_hook();
-// GET_EVENT: the poll hook (the clock), then KEY_POLL, then MOUSE_POLL when USE_MAUS. A key is (code, kind): kind 1
-// for an extended key (code = scan code) or a control character 0..31, kind 0 for another
-// character (code 32..255), -1/-1 for none. A quit request surfaces here as plat::QuitRequest.
+// GET_EVENT: the poll hook (the clock), then KEY_POLL, then MOUSE_POLL when USE_MAUS. A key is
+// (code, kind): kind 1 for an extended key (code = scan code) or a control character 0..31, kind 0
+// for another character (code 32..255), -1/-1 for none. A quit request surfaces here as
+// plat::QuitRequest.
 void GET_EVENT(int16& code, int16& kind);
 void KEY_POLL(int16& code, int16& kind);
 void KEY_READ(int16& code, int16& kind);
