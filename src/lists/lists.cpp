@@ -2,77 +2,62 @@
 #include "lists/lists.h"
 
 #include <cstring>
+#include <span>
+
+#include "common/icon_id.h"
+#include "common/le_bytes.h"
 
 namespace {
 
-void put16(uint8* p, uint16_t v) {
-    p[0] = static_cast<uint8>(v & 0xff);
-    p[1] = static_cast<uint8>(v >> 8);
-}
-uint16_t get16(const uint8* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void put32(uint8* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8>(v >> (8 * k));
-}
-uint32_t get32(const uint8* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // File list, 189 bytes: folder 128, DOS name 12, date 2, time 2, attributes 2, size 4,
 // long name 32, token 4, manufacturer 2, selected 1. Integers little-endian.
-void encode(const FileEntry& e, uint8* b) {
-    std::memcpy(b, e.folder.c, 128);
-    std::memcpy(b + 128, e.dos_name.c, 12);
-    put16(b + 140, e.dos_date);
-    put16(b + 142, e.dos_time);
-    put16(b + 144, e.attributes);
-    put32(b + 146, static_cast<uint32_t>(e.size));
-    std::memcpy(b + 150, e.long_name.c, 32);
-    std::memcpy(b + 182, e.token.token, 4);
-    put16(b + 186, static_cast<uint16_t>(e.token.manufacturer));
+void encode(const FileEntry& e, std::span<uint8> b) {
+    std::memcpy(b.data(), e.folder.c, 128);
+    std::memcpy(b.data() + 128, e.dos_name.c, 12);
+    le::put16(b, 140, e.dos_date);
+    le::put16(b, 142, e.dos_time);
+    le::put16(b, 144, e.attributes);
+    le::put32(b, 146, static_cast<uint32_t>(e.size));
+    std::memcpy(b.data() + 150, e.long_name.c, 32);
+    put_icon_id(b, 182, e.token);
     b[188] = e.selected ? 1 : 0;
 }
-void decode(const uint8* b, FileEntry& e) {
-    std::memcpy(e.folder.c, b, 128);
-    std::memcpy(e.dos_name.c, b + 128, 12);
-    e.dos_date = get16(b + 140);
-    e.dos_time = get16(b + 142);
-    e.attributes = static_cast<uint8>(get16(b + 144));
-    e.size = static_cast<int32>(get32(b + 146));
-    std::memcpy(e.long_name.c, b + 150, 32);
-    std::memcpy(e.token.token, b + 182, 4);
-    e.token.manufacturer = static_cast<int16>(get16(b + 186));
+void decode(std::span<const uint8> b, FileEntry& e) {
+    std::memcpy(e.folder.c, b.data(), 128);
+    std::memcpy(e.dos_name.c, b.data() + 128, 12);
+    e.dos_date = le::u16(b, 140);
+    e.dos_time = le::u16(b, 142);
+    e.attributes = static_cast<uint8>(le::u16(b, 144));
+    e.size = static_cast<int32>(le::u32(b, 146));
+    std::memcpy(e.long_name.c, b.data() + 150, 32);
+    e.token = icon_id_at(b, 182);
     e.selected = b[188] == 1;
 }
 
 // Icon list, 6 bytes: token 4, manufacturer 2.
-void encode(const IconId& icon, uint8* b) {
-    std::memcpy(b, icon.token, 4);
-    put16(b + 4, static_cast<uint16_t>(icon.manufacturer));
+void encode(const IconId& icon, std::span<uint8> b) {
+    put_icon_id(b, 0, icon);
 }
-void decode(const uint8* b, IconId& icon) {
-    std::memcpy(icon.token, b, 4);
-    icon.manufacturer = static_cast<int16>(get16(b + 4));
+void decode(std::span<const uint8> b, IconId& icon) {
+    icon = icon_id_at(b, 0);
 }
 
 // Folder list, 96 bytes: the first 96 characters of the path; the rest reads as blanks.
-void encode(const Text<128>& path, uint8* b) {
-    std::memcpy(b, path.c, 96);
+void encode(const Text<128>& path, std::span<uint8> b) {
+    std::memcpy(b.data(), path.c, 96);
 }
-void decode(const uint8* b, Text<128>& path) {
-    std::memcpy(path.c, b, 96);
+void decode(std::span<const uint8> b, Text<128>& path) {
+    std::memcpy(path.c, b.data(), 96);
     std::memset(path.c + 96, ' ', 32);
 }
 
 // Directory list, 13 bytes: name 12, flag 1 (1 a folder, 0 a file).
-void encode(const DirectoryEntry& e, uint8* b) {
-    std::memcpy(b, e.name.c, 12);
+void encode(const DirectoryEntry& e, std::span<uint8> b) {
+    std::memcpy(b.data(), e.name.c, 12);
     b[12] = e.directory ? 1 : 0;
 }
-void decode(const uint8* b, DirectoryEntry& e) {
-    std::memcpy(e.name.c, b, 12);
+void decode(std::span<const uint8> b, DirectoryEntry& e) {
+    std::memcpy(e.name.c, b.data(), 12);
     e.directory = b[12] == 1;
 }
 
