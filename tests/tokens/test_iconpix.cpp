@@ -387,8 +387,7 @@ TEST_F(Parameters, GermanTexts) {
           "expect 13 Fehler     5! Ordner \"C:\\" + stem + "01\"\nkey Enter\n");
     nums.language = 2;
     write_file(t / (stem + "01"), "in the way");
-    int16 s;
-    for (int16 k = 1; k <= 3; ++k) s = IconList::write(k, icon("ABCD", 1));
+    for (int16 k = 1; k <= 3; ++k) ASSERT_EQ(IconList::write(k, icon("ABCD", 1)), 0);
     nums.icon_count = 3;
     nums.icons_per_folder = 64;
     ASSERT_TRUE(returns([] { ICON_PIX(); }));
