@@ -27,11 +27,20 @@ int16 load_block(TdbScan& scan, int32 record) {
     const int32 first = (block - 1) * tdb_block_records + 1;
     if (scan.block_first == first) return status::ok;
     scan.block_first = 0;
+    const uint64_t start = static_cast<uint64_t>(first - 1) * tdb_record_length;
+    if (scan.in_memory) {
+        const uint64_t bytes =
+            scan.size > start ? std::min<uint64_t>(scan.size - start, block_bytes) : 0;
+        std::memcpy(scan.block, scan.bytes.data() + start, static_cast<std::size_t>(bytes));
+        std::memset(scan.block + bytes, 0, static_cast<std::size_t>(block_bytes - bytes));
+        scan.block_first = first;
+        scan.block_count = static_cast<int32>((bytes + tdb_record_length - 1) / tdb_record_length);
+        return status::ok;
+    }
     std::memset(scan.block, 0, sizeof scan.block);
     const int16 e = files::read_record(scan.blocks, block, scan.block);
     // The end of the file inside the block leaves the part read, zeros behind it.
     if (e > 0) return e;
-    const uint64_t start = static_cast<uint64_t>(first - 1) * tdb_record_length;
     const uint64_t left = scan.size > start ? scan.size - start : 0;
     const uint64_t bytes = std::min<uint64_t>(left, block_bytes);
     std::memset(scan.block + bytes, 0, static_cast<std::size_t>(block_bytes - bytes));
@@ -78,8 +87,23 @@ int16 TDB_OPEN(TdbScan& scan, std::string_view path) {
     return status::ok;
 }
 
+int16 tdb_open_bytes(TdbScan& scan, std::string_view path, std::span<const uint8> bytes) {
+    TDB_CLOS(scan);
+    scan.path.assign(path);
+    scan.bytes = bytes;
+    scan.in_memory = true;
+    scan.size = static_cast<uint32_t>(bytes.size());
+    scan.record = 0;
+    scan.present = 0;
+    scan.block_first = scan.block_count = 0;
+    std::memset(scan.window, 0, sizeof scan.window);
+    load_block(scan, 1);
+    take_record(scan, 1);
+    return status::ok;
+}
+
 int16 TDB_NEXT(TdbScan& scan) {
-    if (!files::is_open(scan.blocks)) return status::not_open;
+    if (!scan.in_memory && !files::is_open(scan.blocks)) return status::not_open;
     const int32 next = scan.record + 1;
     if (present_bytes(scan, next) == 0) return status::end_of_file;
     scan.window[0] = scan.window[tdb_window_length - 2];
@@ -92,6 +116,8 @@ int16 TDB_NEXT(TdbScan& scan) {
 
 void TDB_CLOS(TdbScan& scan) {
     files::close(scan.blocks);
+    scan.bytes = {};
+    scan.in_memory = false;
     scan.block_first = 0;
 }
 
