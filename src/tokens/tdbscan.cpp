@@ -138,12 +138,13 @@ bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id) {
 
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id) {
     if (i < 1 || i > tdb_last_candidate) return false;
+    // The marker first: most candidates fail on it, before their ID is taken.
     const uint8* w = window.data() + (i - 1);
-    id = icon_id_at(window, static_cast<std::size_t>(i - 1));
     const uint8 marker = w[icon_id_bytes];
     if (marker != tdb_marker_a && marker != tdb_marker_b) return false;
     for (int k = 0; k < 4; ++k)
-        if (!TDB_CHAR(static_cast<uint8>(id.token[k]))) return false;
+        if (!TDB_CHAR(w[k])) return false;
+    id = icon_id_at(window, static_cast<std::size_t>(i - 1));
     return true;
 }
 
@@ -292,12 +293,15 @@ int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes) {
     e = files::file_size(path, size);
     if (e == 0 && size > tdb_load_limit) e = status::file_too_large;
     if (e == 0) {
-        bytes.assign(size, 0);
-        std::vector<uint8_t> block(chunk);
+        // Whole chunks straight into place, the last one through a buffer of a chunk.
+        bytes.resize(size);
+        std::vector<uint8_t> block;
         for (int32 n = 1; static_cast<uint64_t>(n - 1) * chunk < size; ++n) {
-            const int16 r = files::read_record(f, n, block.data());
             const std::size_t at = static_cast<std::size_t>(n - 1) * chunk;
-            std::memcpy(bytes.data() + at, block.data(), std::min<std::size_t>(chunk, size - at));
+            const bool whole = size - at >= static_cast<std::size_t>(chunk);
+            if (!whole) block.assign(chunk, 0);
+            const int16 r = files::read_record(f, n, whole ? bytes.data() + at : block.data());
+            if (!whole) std::memcpy(bytes.data() + at, block.data(), size - at);
             if (r > 0) {
                 e = r;
                 break;

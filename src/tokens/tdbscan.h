@@ -84,7 +84,7 @@ bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id);
 // in the file.
 bool tdb_window_of(std::span<const uint8> file, int32 record,
                    std::span<uint8, tdb_window_length> window);
-// Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id.
+// Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id (untouched when not).
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id);
 
 // Locating the files: local_tdb_path from the GeoWorks path (text 116 shown centred in row
