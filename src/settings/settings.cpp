@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/le_bytes.h"
 #include "common/records.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
@@ -40,12 +41,10 @@ bool* option_byte(int i) {
 }
 
 void put_word(SettingsRecord& r, int at, int16 v) {
-    uint16_t u = static_cast<uint16_t>(v);
-    r[at] = static_cast<uint8>(u & 0xFF);
-    r[at + 1] = static_cast<uint8>(u >> 8);
+    le::put16(r, static_cast<std::size_t>(at), static_cast<uint16_t>(v));
 }
 int16 get_word(const SettingsRecord& r, int at) {
-    return static_cast<int16>(static_cast<uint16_t>(r[at] | (r[at + 1] << 8)));
+    return le::s16(r, static_cast<std::size_t>(at));
 }
 
 plat::files::File settings_file;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/icon_id.h"
 #include "common/records.h"
 #include "geos/chgicon.h"
 #include "geos/chgpath.h"
@@ -151,12 +152,8 @@ void show_status() {
         }
         status.put(column, part);
         if (nums.selected_icon_index > 0) {
-            Text<5> id;
-            LEFTNUM5(strs.selected_icon.manufacturer, id);
             std::string chosen = "(\"";
-            chosen.append(strs.selected_icon.token, 4);
-            chosen += ",";
-            chosen += id.str();
+            chosen += icon_id_text(strs.selected_icon, TokenShown::as_stored);
             chosen += "\" ";
             chosen += german ? "gew\x84hlt" : "selected";
             chosen += ")";
