@@ -10,7 +10,7 @@
 #include "common/text_lines.h"
 #include "geos/findfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
 #include "tokens/pictures.h"
@@ -146,13 +146,9 @@ void create_error(int16 row, int16 status) {
 // The lines of the file. The status of the first failed write, else 0.
 int16 write_list(files::File& f) {
     int16 failed = 0;
-    int16 status = 0;
     iconlist_text::list_lines(
         nums.icon_count,
-        [&](int32 n) {
-            SWAP_IO(icon_list, swap::op_read, static_cast<int16>(n), status);
-            return strs.current_icon;
-        },
+        [](int32 n) { return IconList::read(static_cast<int16>(n)).entry; },
         [&](std::string_view line) {
             const int16 s = files::write_line(f, line);
             if (s != 0 && failed == 0) failed = s;
@@ -316,8 +312,7 @@ void READ_ICL(bool unattended) {
     while (nums.icon_count < most_icons && read_icon_line(bytes, at, icons, count)) {
         for (int k = 0; k < count && nums.icon_count < most_icons; ++k) {
             ++nums.icon_count;
-            strs.current_icon = icons[k];
-            SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
+            status = IconList::write(nums.icon_count, icons[k]);
         }
     }
     // A list read from the file counts as sorted.
