@@ -170,6 +170,14 @@ int run_rename(const Args& args) {
             error(rename_icon_command, file + ": does not read back as renamed; the file as it "
                                               "was is in " + backup);
             break;
+        case in_use:
+            error(rename_icon_command, file + ": another program holds it (close GEOS first); "
+                                              "it is untouched");
+            break;
+        case changed:
+            error(rename_icon_command,
+                  file + ": changed while it was read; nothing written, try again");
+            break;
         case not_live: break;
         }
         return some_failed;
