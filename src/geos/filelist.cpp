@@ -15,7 +15,6 @@
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/optdlg.h"
-#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -35,10 +34,12 @@ void cancelled_message() {
 
 // The scan window: a frame on the middle row and the two rows below it, the width of the work
 // area less one column; in folders mode a progress box six rows below its first row. Its frame
-// reaches into the screen's own frame, so what it covers is saved and put back.
+// reaches into the screen's own frame at the left: the pixels left of its first column are kept
+// and put back when it is erased.
 struct ScanWindow {
     int16 top = 0, first = 0, last = 0, offset = 0;
-    SavedArea under;
+    plat::ImageBuffer edge;
+    int16 edge_x1 = 0, edge_y1 = 0;
     bool progress = false;
     double fraction = 0;
     Text<24> progress_title;
@@ -84,9 +85,22 @@ struct ScanWindow {
         last = static_cast<int16>(scr.work_last_column - 1);
         offset = static_cast<int16>(3 * scr.column_width / 4);
         for (std::string& r : rows) r.clear();
-        int16 status = 0;
-        save_area(top, static_cast<int16>(top + 2), first, last, static_cast<int16>(offset + 3),
-                  under, status);
+        int16 y1, y2, x1, x2;
+        CELL2PIX(top, static_cast<int16>(top + 2), first, last, static_cast<int16>(offset + 3), y1,
+                 y2, x1, x2);
+        const int16 edge_x2 = static_cast<int16>((first - 1) * scr.column_width - 1);
+        edge = {};
+        if (edge_x2 >= x1) {
+            int16 status = 0;
+            edge = plat::alloc_image(plat::image_size(x1, y1, edge_x2, y2), status);
+            if (edge) {
+                MOUSE_HIDE();
+                plat::get_image(x1, y1, edge_x2, y2, edge.data());
+                MOUSE_SHOW();
+            }
+            edge_x1 = x1;
+            edge_y1 = y1;
+        }
         DRW_FRAM(top, static_cast<int16>(top + 2), first, last, offset, 3);
         Text<132> title;
         title.assign(HLPREC(folders ? 50 : 49).view());
@@ -105,11 +119,14 @@ struct ScanWindow {
     }
     void close() {
         for (std::string& r : rows) r.clear();
-        // Without the memory to save it, the window is erased, keeping off the screen's frame.
-        if (!under.image)
-            FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 1,
-                     scr.text_background_color);
-        restore_area(under, false);
+        FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 3,
+                 scr.text_background_color);
+        if (edge) {
+            MOUSE_HIDE();
+            plat::put_image(edge_x1, edge_y1, edge.data(), plat::put_copy);
+            MOUSE_SHOW();
+            edge = {};
+        }
         if (progress)
             PROGRESS(static_cast<int16>(top + 6), progress_title.trim(), scr.text_highlight_color,
                      scr.top_left_line_color, 21, progress_erase, 0, fraction);
