@@ -155,7 +155,7 @@ void close_progress(Progress& p) {
 
 // ---------------------------------------------------------------------------- messages
 
-// "Error  6416 during open." under the path (its last 75 characters).
+// "Error  6416 during open: not found." under the path (its last 75 characters).
 void report(const std::string& path, int16 code, const char* english, const char* deutsch) {
     Text<132> lines[2];
     lines[0] = path.size() > 75 ? path.substr(path.size() - 75) : path;
@@ -163,6 +163,7 @@ void report(const std::string& path, int16 code, const char* english, const char
     line += right_number(code);
     line += in_german() ? " beim " : " during ";
     line += in_german() ? deutsch : english;
+    if (const char* cause = status::cause(code, in_german())) line += std::string(": ") + cause;
     line += '.';
     lines[1] = line;
     const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));

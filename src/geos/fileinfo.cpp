@@ -130,7 +130,7 @@ void close_window(Window& w) {
     restore_area(w.under, true);
 }
 
-// "Error  6416 opening file:" and the second line.
+// "Error  6416 opening file: not found" and the second line.
 void report(int16 code, bool opening, std::string second) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
@@ -144,6 +144,7 @@ void report(int16 code, bool opening, std::string second) {
                              : "opening file:";
     else
         first += in_german() ? "beim Datei lesen:" : "reading file:";
+    if (const char* cause = status::cause(code, in_german())) first += std::string(" ") + cause;
     lines[0] = first;
     lines[1] = second;
     const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));

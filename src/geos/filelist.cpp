@@ -244,6 +244,31 @@ Scan build(int16 limit, int16& write_error, bool& full) {
     return Scan::complete;
 }
 
+// Folders mode found no folder descriptor: the GEOS files of the current folder are counted,
+// so that the message line can say how to list them (empty when there are none).
+std::string no_descriptor_hint() {
+    std::string path(strs.current_drive.view());
+    path += strs.current_dir.view();
+    Text<128> folder;
+    folder.assign(path);
+    folder.nul_to_blank();
+    FileEntry entry{};
+    entry.folder = folder;
+    int32 n = 0;
+    bool first = true, done = false;
+    while (!done) {
+        bool found = false;
+        NEXTGEOS(0, entry, first, done, found);
+        if (found) ++n;
+    }
+    if (n == 0) return {};
+    const std::string number = std::to_string(n);
+    return in_german() ? "Keine Ordnerbeschreibung; " + number +
+                             " GEOS-Dateien: Datei-Typ-Optionen > Dateien"
+                       : "No folder descriptors here; " + number +
+                             " GEOS files: Folder/File Type Options > Files";
+}
+
 // Said when the list is full and the rest of the folder was not searched.
 std::string full_message() {
     const std::string number = std::to_string(nums.file_count);
@@ -316,8 +341,10 @@ bool sort_list(const std::string& message) {
 } // namespace
 
 void SELFILES(int16 limit) {
-    // Whether the list built last is full, shown again with the same list.
+    // Whether the list built last is full, shown again with the same list; in folders mode,
+    // what to do when it holds no folder.
     static bool full = false;
+    static std::string hint;
     if (!opt.file_list_built) {
         int16 write_error = 0;
         const Scan scan = build(std::clamp<int16>(limit, 0, file_list_limit), write_error, full);
@@ -326,6 +353,7 @@ void SELFILES(int16 limit) {
             return;
         }
         if (scan == Scan::menu) return;
+        hint = !opt.file_mode && nums.file_count == 0 ? no_descriptor_hint() : std::string();
         if (write_error != 0) {
             char code[16];
             std::snprintf(code, sizeof code, "%6d", static_cast<int>(write_error));
@@ -350,9 +378,12 @@ void SELFILES(int16 limit) {
     FileListSource source;
     int16 chosen = 0;
     SCRL_BOX(source, chosen);
-    // A full list is said again when the list closes, until the next key or click.
+    // A full list, or the way to the GEOS files of a folder without descriptors, is said again
+    // when the list closes, until the next key or click.
     if (full)
         STATLINE_KEEP(full_message());
+    else if (!hint.empty())
+        STATLINE_KEEP(hint);
     else
         STATLINE("");
 }

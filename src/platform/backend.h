@@ -45,6 +45,8 @@ class DisplayBackend {
     // After a failed open: there is no display to show a window on (rather than a display that
     // refused the window).
     virtual bool no_display() const { return false; }
+    // After a failed open: why, in the words of the display library (empty when it gave none).
+    virtual std::string failure() const { return {}; }
     // Shows the picture.
     virtual void present(const Picture& picture) = 0;
     // Delivers pending input to the sinks, waiting up to timeout_ms for some.

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -329,6 +330,24 @@ void idle_point(Poll poll, bool reporting) {
     }
 }
 
+// Why no window could open when there is no display to open it on: the display named by the
+// environment, and the display library's reason.
+static std::string no_display_text(const std::string& why) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    // SDL names the drivers it tried ("x11 not available") when none could connect.
+    const std::string reason = why.empty()                      ? ""
+                               : why.ends_with("not available") ? " (no display server answers there)"
+                                                                : " (" + why + ")";
+    if (wayland && *wayland)
+        return std::string("cannot open the Wayland display ") + wayland + reason +
+               "; use --headless for a run without a window";
+    if (x11 && *x11)
+        return std::string("cannot open display ") + x11 + reason +
+               "; use --headless for a run without a window";
+    return "no display: set DISPLAY, or use --headless for a run without a window";
+}
+
 bool start(std::string& error, int& exit_code) {
     // A given start time makes the clock virtual in a window too, so that a window run of a
     // script draws exactly what the same headless run draws.
@@ -355,10 +374,10 @@ bool start(std::string& error, int& exit_code) {
         std::string missing;
         state.backend = make_window_backend(missing);
         if (!state.backend || !state.backend->open()) {
-            error = !state.backend ? missing
-                    : state.backend->no_display()
-                        ? "no display: set DISPLAY, or use --headless for a run without a window"
-                        : "cannot open the window (--headless runs without one)";
+            error = !state.backend              ? missing
+                    : state.backend->no_display() ? no_display_text(state.backend->failure())
+                                                  : "cannot open the window (--headless runs "
+                                                    "without one)";
             state.backend.reset();
             script::unload();
             exit_code = 1;

@@ -89,6 +89,7 @@ class SdlWindow final : public DisplayBackend {
     void beep() override;
     bool fullscreen() const override { return fullscreen_; }
     bool no_display() const override { return no_display_; }
+    std::string failure() const override { return failure_; }
 
   private:
     void close();
@@ -126,6 +127,7 @@ class SdlWindow final : public DisplayBackend {
     bool fullscreen_ = false;
     bool video_inited_ = false;
     bool no_display_ = false;
+    std::string failure_; // SDL's reason when the video could not start
 
     // Text that the key just delivered through input_key also produces (Alt+c gives "c",
     // Ctrl+1 gives "1"); it is dropped until the next key press.
@@ -162,8 +164,14 @@ bool SdlWindow::open() {
     // program nobody can see would wait for a user forever. Only a user who asks for such a
     // driver (SDL_VIDEODRIVER) gets it.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    // Without a Wayland display the Wayland driver has nothing to find; trying it only puts its
+    // library's complaint (about XDG_RUNTIME_DIR) on standard error.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(asked && *asked) && !(wayland && *wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         no_display_ = true;
+        failure_ = SDL_GetError();
         return false;
     }
     video_inited_ = true;

@@ -21,7 +21,7 @@ inline constexpr const char* window_module_entry = "glypher_window_backend";
 
 // Raised whenever WindowHost or DisplayBackend changes, so that a module of another build is
 // refused instead of called.
-inline constexpr int window_module_abi = 1;
+inline constexpr int window_module_abi = 2;
 
 // What the window needs from the program: its input sinks and its options.
 struct WindowHost {

@@ -40,9 +40,12 @@ void message(std::string_view text, int16 row) {
     OKBOX(row, std::max<int16>(column, 1), 1, line, 1);
 }
 
-// "Error     e! File "path"": a picture file (or folder) that could not be made.
+// "Error     e! File "path": cause": a picture file (or folder) that could not be made.
 void report(int16 code, std::string_view what, std::string path, int16 row) {
-    const std::size_t room = static_cast<std::size_t>(std::max<int>(scr.text_columns - 24, 1));
+    const char* cause = status::cause(code, in_german());
+    const int cause_room = cause ? static_cast<int>(std::string_view(cause).size()) + 2 : 0;
+    const std::size_t room =
+        static_cast<std::size_t>(std::max<int>(scr.text_columns - 24 - cause_room, 1));
     if (path.size() > room) path.resize(room);
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
@@ -51,6 +54,7 @@ void report(int16 code, std::string_view what, std::string path, int16 row) {
     text += "! ";
     text += what;
     text += " \"" + path + "\"";
+    if (cause) text += std::string(": ") + cause;
     message(text, row);
 }
 

@@ -260,7 +260,7 @@ void TDB_RENAME(int16& result) {
             return;
         }
         if (loaded != 0) {
-            TDB_OERR(tdb_text45(shared ? 64 : 63).view(), loaded, result);
+            TDB_OERR(tdb_text45(shared ? 64 : 63).view(), path, loaded, result);
             if (shared) result = 0;
             return;
         }

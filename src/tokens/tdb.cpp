@@ -143,7 +143,7 @@ Scan scan_file(TdbScan& scan, std::string_view path, std::span<const uint8_t> by
                int16& result) {
     const int16 opened = bytes.empty() ? TDB_OPEN(scan, path) : tdb_open_bytes(scan, path, bytes);
     if (opened != 0) {
-        TDB_OERR(title, opened, result);
+        TDB_OERR(title, path, opened, result);
         return Scan::open_failed;
     }
     Scan outcome = Scan::done;
@@ -202,7 +202,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
     const int16 loaded = tdb_load_file(path, bytes);
     if (shared && loaded == status::not_found) return Scan::shared_missing;
     if (loaded != 0 && loaded != status::file_too_large) {
-        TDB_OERR(title, loaded, result);
+        TDB_OERR(title, path, loaded, result);
         return Scan::open_failed;
     }
     TdbStructure s;

@@ -252,7 +252,7 @@ void TDB_TITL(std::string_view title) {
             scr.text_foreground_color, title);
 }
 
-void TDB_OERR(std::string_view title, int16 code, int16& result) {
+void TDB_OERR(std::string_view title, std::string_view path, int16 code, int16& result) {
     const bool german = in_german();
     std::string text;
     if (code == status::not_found) {
@@ -263,13 +263,19 @@ void TDB_OERR(std::string_view title, int16 code, int16& result) {
         Text<45> full;
         full.assign(title);
         text = std::string(german ? "Fehler" : "Error") + number6(code) +
-               (german ? " beim " : " ") + std::string(full.view());
+               (german ? " beim " : " ") + std::string(trim_right(full.view()));
+        if (const char* cause = status::cause(code, german)) text += std::string(": ") + cause;
     }
-    Text<132> line[1];
-    line[0].assign(text);
+    Text<132> lines[2];
+    lines[0].assign(text);
+    lines[1].assign(tdb_path_text(path));
+    // The path goes where the work area has a row for it besides the message and the button.
+    const bool room = scr.work_last_row - scr.work_first_row + 1 >= 3;
+    const int16 n = lines[1].trimmed() > 0 && room ? 2 : 1;
+    if (n == 1) lines[1].blank();
+    const int w = static_cast<int>(std::max(lines[0].trimmed(), lines[1].trimmed()));
     OKBOX(static_cast<int16>(scr.text_rows / 2 - 1),
-          static_cast<int16>((scr.text_columns - static_cast<int>(line[0].trimmed())) / 2), 1, line,
-          0);
+          static_cast<int16>((scr.text_columns - w) / 2), n, lines, 0);
 }
 
 void TDB_IOER(int16 code) {

@@ -102,9 +102,10 @@ void TDB_PROG(std::string_view title, int32 current, int32 total, double& fracti
 // The title of the shared file's scan, centred in the progress box's title row.
 void TDB_TITL(std::string_view title);
 
-// The message box of a failed open of the scan with this title: 6416 "<title>: File not
-// found. (Path OK?)" and result 1; another code "Error <code> <title>" (result unchanged).
-void TDB_OERR(std::string_view title, int16 code, int16& result);
+// The message box of a failed open of the scan with this title, the file's path (as
+// tdb_path_text gives it) on its second line: 6416 "<title>: File not found. (Path OK?)" and
+// result 1; another code "Error <code> <title>: <cause>" (result unchanged).
+void TDB_OERR(std::string_view title, std::string_view path, int16 code, int16& result);
 // A read or write error: "IOERR =" and the code, shown for 3 seconds in row 27.
 void TDB_IOER(int16 code);
 

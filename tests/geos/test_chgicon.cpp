@@ -162,7 +162,7 @@ TEST_F(ChangeIcon, ATypedNullIconAndASecondChangeInGermanRenewTheNote) {
 
 TEST_F(ChangeIcon, AMissingFileStopsTheCommandAfterTheFilesBeforeIt) {
     setup("key Y\nmove 20 70\nexpect 15 C:\\WORK\\GONE.000\n"
-          "expect 16 Error  6416 during open.\nkey Enter\n");
+          "expect 16 Error  6416 during open: not found.\nkey Enter\n");
     make_dir(t / "WORK");
     const std::string a = geos_file("TEST", 1, ""), c = geos_file("TEST", 1, "");
     put("A.000", a);
@@ -178,7 +178,7 @@ TEST_F(ChangeIcon, AMissingFileStopsTheCommandAfterTheFilesBeforeIt) {
 
 TEST_F(ChangeIcon, AReadOnlyFileIsNotWrittenWhoeverRunsTheProgram) {
     setup("key Y\nmove 20 70\nexpect 15 C:\\WORK\\LOCKED.000\n"
-          "expect 16 Error  6413 during open.\nkey Enter\n");
+          "expect 16 Error  6413 during open: access denied.\nkey Enter\n");
     make_dir(t / "WORK");
     const std::string a = geos_file("TEST", 1, "");
     put("LOCKED.000", a);
@@ -210,7 +210,7 @@ TEST_F(ChangeIcon, AFileWithoutAWholeGeosHeaderIsReportedAndLeftAlone) {
 TEST_F(ChangeIcon, AWriteThatStopsPartWayLeavesTheHeaderAsItWas) {
     // The host lets only the first 60 bytes be written: the new token characters (56..59) go
     // in, then the write fails.
-    setup("key Y\nmove 20 70\nexpect 16 Error  6407 during write.\nkey Enter\n");
+    setup("key Y\nmove 20 70\nexpect 16 Error  6407 during write: file too large.\nkey Enter\n");
     make_dir(t / "WORK");
     const std::string original = geos_file("TEST", 1, "");
     put("A.000", original);

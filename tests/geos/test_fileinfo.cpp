@@ -153,7 +153,7 @@ TEST_F(FileInfo, StepsRoundTheListAndMarksEntries) {
 TEST_F(FileInfo, AShortFileShowsZerosAndAMissingOneClosesTheWindow) {
     start(expects({{11, "Icon:     <NUL>,0"}, {12, "Kind: No creator"}}) +
           "key Down\nmove 20 70\n" +
-          expects({{15, "Error  6416 opening file:"}, {16, "C:\\WORK\\GONE.000"}}) + "key Enter\n");
+          expects({{15, "Error  6416 opening file: not found"}, {16, "C:\\WORK\\GONE.000"}}) + "key Enter\n");
     make_dir(t / "WORK");
     write_file(t / "WORK/SHORT.000", header("Short", std::string(4, '\0')).substr(0, 70));
     list({{"C:\\WORK", "SHORT.000", "Short"}, {"C:\\WORK", "GONE.000", "Gone"}});

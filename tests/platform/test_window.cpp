@@ -7,6 +7,8 @@
 //   screenshots must be the same, byte for byte (the cursor never reaches them).
 // Skipped only when xvfb-run is not installed.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -458,13 +460,18 @@ TEST(WindowBackend, WithoutADisplayTheProgramRefusesAndWritesNothing) {
     const fs::path script_file = tmp.path / "quit.script";
     std::ofstream(script_file) << "wait 10\nquit\n";
     const std::string asan = "ASAN_OPTIONS=detect_leaks=0 ";
+    // One line says which display and why, without the display library's own complaints.
     const struct {
         const char* what;
         std::string prefix;
+        const char* err;
     } cases[] = {
-        {"no DISPLAY", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + asan},
+        {"no DISPLAY", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + asan,
+         "glypher: no display: set DISPLAY, or use --headless for a run without a window\n"},
         {"a display that is not there",
-         "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1987 " + asan},
+         "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:1987 " + asan,
+         "glypher: cannot open display :1987 (no display server answers there); use --headless "
+         "for a run without a window\n"},
     };
     int k = 0;
     for (const auto& c : cases) {
@@ -472,9 +479,9 @@ TEST(WindowBackend, WithoutADisplayTheProgramRefusesAndWritesNothing) {
         const fs::path dir = tmp.path / std::to_string(k++);
         ProgramRun r = run_program(dir, script_file, c.prefix, "");
         EXPECT_EQ(r.exit_code, 1) << r.err;
-        EXPECT_TRUE(r.err.ends_with(
-            "\nglypher: no display: set DISPLAY, or use --headless for a run without a window\n"))
-            << r.err;
+        // (The helper puts the command line first.)
+        EXPECT_TRUE(r.err.ends_with("\n" + std::string(c.err))) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(fs::is_empty(dir / "home")) << "the refused run wrote into its program folder";
         EXPECT_TRUE(fs::is_empty(dir / "c"));

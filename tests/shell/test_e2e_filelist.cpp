@@ -259,6 +259,35 @@ TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWhol
     EXPECT_GT(listed.find(3, "Select Folders/Files  3000 found"), 0);
 }
 
+TEST_F(FileListRun, FoldersModeWithoutDescriptorsSaysHowToListTheGeosFiles) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"-FL", "No folder descriptors here; 3 GEOS files: Folder/File Type Options > Files"},
+        {"-FL LA", "Keine Ordnerbeschreibung; 3 GEOS-Dateien: Datei-Typ-Optionen > Dateien"},
+    };
+    box.write(box.drive / "AA.GEO", header("Alpha"));
+    box.write(box.drive / "BB.GEO", header("Beta"));
+    box.write(box.drive / "CC.GEO", header("Gamma"));
+    box.write(box.drive / "README.TXT", "no GEOS file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        box.write(box.home / "GLYPHER4.INI", settings(false, true));
+        e2e::Run r = box.run(select_files + "key Esc\nwait 20\ndump\n", c.args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.screens.size(), 1u) << r.out;
+        ASSERT_GE(r.screens[0].size(), 29u);
+        EXPECT_NE(r.screens[0][28].find(c.message), std::string::npos) << r.screens[0][28];
+    }
+    // With a descriptor in the tree, the list has it and nothing more is said.
+    box.write(box.drive / "SUB" / "@DIRNAME.000", header("Sub"));
+    box.write(box.home / "GLYPHER4.INI", settings(false, true));
+    e2e::Run r = box.run(select_files + "key Esc\nwait 20\ndump\n", "-FL");
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_FALSE(shows(r.screens[0], "No folder descriptors")) << r.out;
+}
+
 TEST_F(FileListRun, TheScanWindowLeavesTheScreensFrameAsItWas) {
     box.write(box.drive / "AA.GEO", header("Alpha"));
     box.write(box.drive / "SUB" / "@DIRNAME.000", header("Sub"));

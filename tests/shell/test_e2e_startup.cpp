@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -117,6 +118,34 @@ TEST(StartUp, UnwritableProgramFolderEndsWithoutHangingAndWritesNothing) {
         << r.err;
     EXPECT_NE(r.err.find("GLYPHER4.HLP is missing"), std::string::npos) << r.err;
     EXPECT_EQ(box.read(box.home), "a file");
+}
+
+TEST(StartUp, WithoutADisplayOneLineSaysWhichAndWhy) {
+    e2e::Sandbox box;
+    fs::copy_file(help_file, box.home / "GLYPHER4.HLP");
+    struct Case {
+        const char* display; // DISPLAY, or null
+        const char* starts;  // the one line of standard error begins so
+    } cases[] = {
+        // A display number no X server has (no socket in /tmp/.X11-unix for it).
+        {":987", "glypher: cannot open display :987 ("},
+        {nullptr, "glypher: no display: set DISPLAY, or use --headless for a run without a window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "no DISPLAY");
+        const std::string err = (box.root / "err.txt").string();
+        const std::string command =
+            std::string("env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ") +
+            (c.display ? std::string("DISPLAY=") + c.display : std::string("-u DISPLAY")) +
+            " '" GLYPHER_BIN "' --home '" + box.home.string() + "' --drive C='" +
+            box.drive.string() + "' -FL </dev/null >/dev/null 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        const std::string text = box.read(err);
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
+    }
 }
 
 TEST(StartUp, ALargeOrDamagedConfigurationFileTakesAFewLinesOfStandardError) {

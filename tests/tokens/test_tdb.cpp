@@ -473,15 +473,17 @@ TEST_F(Scan, OpenAndReadErrorMessages) {
         const char* message;
     } cases[] = {
         {1, 6416, 1, "Reading the shared token database: File not found. (Path OK?)"},
-        {1, 6413, 0, "Error  6413 Reading the shared token database"},
-        {2, 6413, 0, "Fehler  6413 beim Lesen der gemeinsamen Token Database"},
+        {1, 6413, 0, "Error  6413 Reading the shared token database: access denied"},
+        {2, 6413, 0, "Fehler  6413 beim Lesen der gemeinsamen Token Database: Zugriff verweigert"},
     };
     for (const auto& c : cases) {
-        setup(ok_box_script({{14, c.message}}));
+        // The message, and the path under it.
+        setup(ok_box_script({{14, c.message}, {15, "D:\\SHARED\\TOKEN_DA.000"}}));
         nums.language = c.language;
         int16 result = 0;
         const Text<45> title = tdb_text45(67);
-        ASSERT_TRUE(returns([&] { TDB_OERR(title.view(), c.code, result); })) << c.message;
+        ASSERT_TRUE(returns([&] { TDB_OERR(title.view(), "D:\\SHARED\\TOKEN_DA.000", c.code, result); }))
+            << c.message;
         EXPECT_TRUE(mtest::script_ok()) << c.message;
         EXPECT_EQ(result, c.result) << c.message;
     }
