@@ -202,7 +202,10 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
     std::vector<uint8_t> bytes;
     const int16 loaded = tdb_load_file(path, bytes);
     // What GEOS checks when it opens the file: a failure there makes it delete the database.
-    if (loaded == 0 && check_tdb(bytes, TdbCheckDepth::open_path).fatal()) {
+    // (Bytes without the GEOS signature are no GEOS file at all; the list says how it read them.)
+    static constexpr uint8_t geos_signature[4] = {0xC7, 0x45, 0xC1, 0x53};
+    if (loaded == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), geos_signature, 4) == 0 &&
+        check_tdb(bytes, TdbCheckDepth::open_path).fatal()) {
         has_errors = true;
         std::fprintf(stderr, "glypher: %.*s: the token database has errors GEOS deletes it for "
                              "(glypher check-tdb lists them)\n",
