@@ -185,7 +185,13 @@ Report change(std::string_view dos_path, const IconId& id,
         r.entries_after = after.entries.size();
     }
 
-    // The file as it was, beside it, before anything of it changes.
+    // The file as it was, beside it, before anything of it changes. A link of the backup's name
+    // is replaced itself: the backup is never written through it to another file.
+    std::string backup_host;
+    struct stat link {};
+    if (plat::dos::host_path(r.backup, backup_host) == 0 && ::lstat(backup_host.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode))
+        ::unlink(backup_host.c_str());
     int16 e = write_whole(r.backup, old, [] { return true; });
     if (e != 0) {
         r.outcome = Outcome::backup_failed;

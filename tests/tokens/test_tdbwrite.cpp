@@ -232,6 +232,21 @@ TEST(TdbFile, AddKeepsABackupTheHeaderAndThePermissions) {
     EXPECT_EQ(tdb_file::remove_icon("C:\\TOKEN_DA.000", id).outcome, tdb_file::Outcome::not_live);
 }
 
+TEST(TdbFile, ABackupNeverGoesThroughALink) {
+    const Bytes before = sound_tdb(fixture_tokens());
+    DriveDb db(before);
+    write_file(db.dir / "OTHER.DAT", "someone else's file");
+    ASSERT_EQ(::symlink((db.dir / "OTHER.DAT").c_str(), (db.dir / "TOKEN_DA.BAK").c_str()), 0);
+    map_drives(db.dir.path);
+    EXPECT_EQ(tdb_file::add_icon("C:\\TOKEN_DA.000", make_id("MINE", 1), monikers_of(picture(7)), false).outcome,
+              tdb_file::Outcome::done);
+    EXPECT_EQ(read_file(db.dir / "OTHER.DAT"), "someone else's file");
+    struct stat st {};
+    ASSERT_EQ(::lstat((db.dir / "TOKEN_DA.BAK").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(db.dir / "TOKEN_DA.BAK"), std::string(before.begin(), before.end()));
+}
+
 TEST(TdbFile, RefusalsLeaveTheFileAsItWas) {
     const auto m = monikers_of(picture(4));
     const IconId id = make_id("MINE", 1);
