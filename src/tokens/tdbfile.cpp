@@ -1,9 +1,6 @@
 // Adding and removing icons in a token database file.
 #include "tokens/tdbfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +8,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/locked_file.h"
 #include "tokens/rename.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
@@ -50,86 +48,13 @@ bool same_monikers(const std::vector<tdb_write::NewMoniker>& a,
     return true;
 }
 
-// A write lock on the whole file, not waited for: 0, EAGAIN when another program holds one
-// (ENOLCK and EOPNOTSUPP: a file system without locks, used without).
-int lock_whole(int fd) {
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    int r = ::fcntl(fd, F_OFD_SETLK, &l);
-    if (r != 0 && errno == EINVAL) r = ::fcntl(fd, F_SETLK, &l);
-    if (r == 0) return 0;
-    if (errno == EACCES || errno == EAGAIN) return EAGAIN;
-    return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
-}
-
-// The database open and locked, its bytes and what the file was when they were read.
-class Locked {
-public:
-    ~Locked() { files::close(file_); }
-    int16 open(std::string_view dos_path, Report& r) {
-        int16 e = files::open_existing(file_, dos_path, 1, files::read_write);
-        if (e == status::access_denied) {
-            // Readable but not writable: a read-only database.
-            files::File probe;
-            if (files::open_existing(probe, dos_path, 1, files::read_only) == 0) {
-                files::close(probe);
-                r.outcome = Outcome::read_only;
-                return e;
-            }
-        }
-        if (e != 0) {
-            r.outcome = Outcome::cannot_read;
-            r.code = e;
-            return e;
-        }
-        if (lock_whole(file_.fd) != 0) {
-            r.outcome = Outcome::busy;
-            return status::file_busy;
-        }
-        if (::fstat(file_.fd, &seen_) != 0 || !S_ISREG(seen_.st_mode)) {
-            r.outcome = Outcome::cannot_read;
-            r.code = files::status_of_errno(errno);
-            return r.code;
-        }
-        if (static_cast<std::uint64_t>(seen_.st_size) > tdb_load_limit) {
-            r.outcome = Outcome::cannot_read;
-            r.code = status::file_too_large;
-            return r.code;
-        }
-        e = files::read_bytes(file_, tdb_load_limit, bytes);
-        if (e != 0 || bytes.size() != static_cast<std::size_t>(seen_.st_size)) {
-            r.outcome = Outcome::cannot_read;
-            r.code = e != 0 ? e : status::io_error;
-            return r.code;
-        }
-        return 0;
-    }
-    // The name still leads to the locked file, of the size and time it had, with its bytes.
-    bool unchanged() {
-        struct stat by_fd {}, by_name {};
-        if (::fstat(file_.fd, &by_fd) != 0 || ::stat(file_.host_path.c_str(), &by_name) != 0)
-            return false;
-        if (by_fd.st_dev != by_name.st_dev || by_fd.st_ino != by_name.st_ino ||
-            by_fd.st_size != seen_.st_size || by_fd.st_mtim.tv_sec != seen_.st_mtim.tv_sec ||
-            by_fd.st_mtim.tv_nsec != seen_.st_mtim.tv_nsec)
-            return false;
-        Bytes now;
-        return files::read_bytes(file_, bytes.size() + 1, now) == 0 && now == bytes;
-    }
-    Bytes bytes;
-
-private:
-    files::File file_;
-    struct stat seen_ {};
-};
-
 // A whole file under this name, by a new file renamed into place (so an earlier file of the
 // name is replaced only by a complete one). `before_rename` is asked last: false stops.
 template <class Check>
-int16 write_whole(std::string_view dos_path, std::span<const std::uint8_t> bytes, Check before_rename) {
+int16 write_whole(std::string_view dos_path, std::span<const std::uint8_t> bytes, files::Links links,
+                  Check before_rename) {
     files::File f;
-    int16 e = files::begin_replace(f, dos_path, 1);
+    int16 e = files::begin_replace(f, dos_path, 1, links);
     if (e != 0) return e;
     e = files::write_records(f, 1, static_cast<int32>(bytes.size()), bytes.data());
     if (e == 0 && !before_rename()) e = -2;
@@ -144,9 +69,28 @@ Report change(std::string_view dos_path, const IconId& id,
               const std::vector<tdb_write::NewMoniker>* monikers, bool replace) {
     Report r;
     r.backup = tdb_rename::backup_path(dos_path);
-    Locked db;
-    if (db.open(dos_path, r) != 0) return r;
-    const Bytes& old = db.bytes;
+    // From the read to the rename no other program that locks the file changes it; one that
+    // does not lock it is seen by the check just before the rename.
+    files::LockedFile db;
+    Bytes old;
+    int16 opened = db.open(dos_path);
+    if (opened == status::access_denied) {
+        // Readable but not writable: a read-only database.
+        files::File probe;
+        if (files::open_existing(probe, dos_path, 1, files::read_only) == 0) {
+            files::close(probe);
+            r.outcome = Outcome::read_only;
+            return r;
+        }
+    }
+    if (opened == 0) opened = db.read(tdb_load_limit, old);
+    if (opened != 0) {
+        r.outcome = opened == status::file_busy      ? Outcome::busy
+                    : opened == status::file_changed ? Outcome::changed
+                                                     : Outcome::cannot_read;
+        r.code = opened;
+        return r;
+    }
     r.old_size = old.size();
     r.check = check_tdb(old);
     TdbStructure s;
@@ -187,22 +131,21 @@ Report change(std::string_view dos_path, const IconId& id,
 
     // The file as it was, beside it, before anything of it changes. A link of the backup's name
     // is replaced itself: the backup is never written through it to another file.
-    std::string backup_host;
-    struct stat link {};
-    if (plat::dos::host_path(r.backup, backup_host) == 0 && ::lstat(backup_host.c_str(), &link) == 0 &&
-        S_ISLNK(link.st_mode))
-        ::unlink(backup_host.c_str());
-    int16 e = write_whole(r.backup, old, [] { return true; });
+    int16 e = write_whole(r.backup, old, files::Links::replace_name, [] { return true; });
     if (e != 0) {
         r.outcome = Outcome::backup_failed;
         r.code = e;
         return r;
     }
     bool changed = false;
-    e = write_whole(dos_path, next, [&] {
-        changed = !db.unchanged();
-        return !changed;
+    // The database itself: through a link, the file it leads to, as the file services replace it.
+    int16 check = 0;
+    e = write_whole(dos_path, next, files::Links::replace_target, [&] {
+        check = db.unchanged(old);
+        changed = check == status::file_changed;
+        return check == 0;
     });
+    if (!changed && e == -2) e = check;
     if (changed) {
         r.outcome = Outcome::changed;
         return r;
@@ -217,7 +160,7 @@ Report change(std::string_view dos_path, const IconId& id,
     if (read == 0 && now == next) return r;
     // Not what was written: the old bytes go back.
     r.code = read;
-    r.outcome = write_whole(dos_path, old, [] { return true; }) == 0 &&
+    r.outcome = write_whole(dos_path, old, files::Links::replace_target, [] { return true; }) == 0 &&
                         tdb_load_file(dos_path, now) == 0 && now == old
                     ? Outcome::restored
                     : Outcome::lost;
@@ -299,7 +242,8 @@ std::string describe(const Report& r) {
     case Outcome::not_database: return "not a token database";
     case Outcome::has_errors:
         return "the database has " + std::to_string(r.check.errors()) +
-               " errors (glypher check-tdb lists them): nothing was changed";
+               (r.check.errors() == 1 ? " error" : " errors") +
+               " (glypher check-tdb lists them): nothing was changed";
     case Outcome::id_taken: return "the ID is in the database already (--replace redefines it)";
     case Outcome::not_live: return "no icon with this ID in the database";
     case Outcome::read_only: return "the database is read-only: nothing was changed";

@@ -289,6 +289,22 @@ TEST(TdbFile, RefusalsLeaveTheFileAsItWas) {
     }
 }
 
+TEST(TdbFile, AFileChangedMeanwhileIsNotReplaced) {
+    // Another program (one that takes no lock: a copy, GEOS itself) writes the file while the
+    // new one is being made: it keeps what that program wrote.
+    const Bytes before = sound_tdb(fixture_tokens());
+    DriveDb db(before);
+    Bytes theirs = before;
+    theirs[300] ^= 1;
+    plat::files::detail::on_unchanged_check(
+        [&] { write_file(db.host, std::string(theirs.begin(), theirs.end())); });
+    const tdb_file::Report r =
+        tdb_file::add_icon("C:\\TOKEN_DA.000", make_id("MINE", 1), monikers_of(picture(8)), false);
+    plat::files::detail::on_unchanged_check(nullptr);
+    EXPECT_EQ(r.outcome, tdb_file::Outcome::changed) << tdb_file::describe(r);
+    EXPECT_EQ(db.now(), theirs);
+}
+
 TEST(TdbFile, AFullDiskLeavesTheOldFile) {
     const Bytes before = sound_tdb(fixture_tokens());
     const auto m = monikers_of(picture(6));
