@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geos/geos_env.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "platform/files_internal.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
