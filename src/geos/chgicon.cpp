@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/icon_id.h"
 #include "common/picture.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
@@ -33,10 +34,11 @@ std::string note_token(const IconId& icon) {
     return " " + std::string(icon.token, 4);
 }
 
-std::string left_number(int16 value) {
-    Text<5> t;
-    LEFTNUM5(value, t);
-    return std::string(t.view());
+// The manufacturer filling the five places the change note keeps for it.
+std::string note_number(int16 value) {
+    std::string text = left_number(value);
+    text.resize(5, ' ');
+    return text;
 }
 
 // Right-aligned in 5 columns.
@@ -44,13 +46,6 @@ std::string right_number(int32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%5d", static_cast<int>(value));
     return text;
-}
-
-// Token characters for the screen: NUL shows as a blank.
-std::string shown_token(const IconId& icon) {
-    std::string s(icon.token, 4);
-    std::replace(s.begin(), s.end(), '\0', ' ');
-    return s;
 }
 
 std::string folder_path(const FileEntry& f) {
@@ -96,10 +91,7 @@ void open_progress(Progress& p, const IconId& icon) {
     title += right_number(nums.selected_count);
     title += ' ';
     title += in_german() ? "Datei(en) auf Icon:" : "selected file(s) to Icon:";
-    title += " \"" + shown_token(icon) + ",";
-    const std::string id = left_number(icon.manufacturer);
-    title += trim_right(id);
-    title += '"';
+    title += " \"" + icon_id_text(icon) + '"';
     const int w = p.right - p.left + 1;
     if (static_cast<int>(title.size()) > w) title.resize(static_cast<std::size_t>(w));
     PUTTEXT(p.top, static_cast<int16>(p.left + (w - static_cast<int>(title.size())) / 2),
@@ -254,13 +246,8 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 
 void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
                      const char* note_template, int16 year, IconId& old_icon) {
-    std::memcpy(old_icon.token, header.data() + geos_header::token, 4);
-    old_icon.manufacturer = static_cast<int16>(header[geos_header::manufacturer] |
-                                               header[geos_header::manufacturer + 1] << 8);
-    std::memcpy(header.data() + geos_header::token, icon.token, 4);
-    const auto id = static_cast<uint16_t>(icon.manufacturer);
-    header[geos_header::manufacturer] = static_cast<unsigned char>(id & 0xFF);
-    header[geos_header::manufacturer + 1] = static_cast<unsigned char>(id >> 8);
+    old_icon = icon_id_at(header, geos_header::token);
+    put_icon_id(header, geos_header::token, icon);
     char* notes = reinterpret_cast<char*>(header.data() + geos_header::notes);
     if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
 }
@@ -278,9 +265,9 @@ void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& ne
         std::memcpy(notes + at, s.data(), std::min<std::size_t>(s.size(), 5));
     };
     put(chgicon::old_token, note_token(old_icon));
-    put(chgicon::old_manufacturer, left_number(old_icon.manufacturer));
+    put(chgicon::old_manufacturer, note_number(old_icon.manufacturer));
     put(chgicon::new_token, note_token(new_icon));
-    put(chgicon::new_manufacturer, left_number(new_icon.manufacturer));
+    put(chgicon::new_manufacturer, note_number(new_icon.manufacturer));
     const int y = ((year % 100) + 100) % 100;
     notes[chgicon::year] = static_cast<char>('0' + y / 10);
     notes[chgicon::year + 1] = static_cast<char>('0' + y % 10);
@@ -300,7 +287,10 @@ void CHGICON() {
     question += right_number(nums.selected_count);
     question += ' ';
     question += in_german() ? "selektierte Datei(en) auf Icon:" : "selected file(s) to Icon:";
-    question += " \"" + shown_token(icon) + "," + left_number(icon.manufacturer) + "\"?";
+    // The ID in its ten columns, blanks and all.
+    Text<10> id;
+    id.assign(icon_id_text(icon));
+    question += " \"" + std::string(id.view()) + "\"?";
     int16 answer = -1;
     const int16 question_row = static_cast<int16>(scr.text_rows / 2);
     SavedArea picture;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/icon_id.h"
+#include "common/le_bytes.h"
 #include "common/picture.h"
 #include "common/records.h"
 #include "geos/findfile.h"
@@ -36,20 +38,17 @@ int language() {
     return in_german() ? 2 : 1;
 }
 
-std::string left_number(int16 value) {
-    Text<5> t;
-    LEFTNUM5(value, t);
-    return std::string(t.view());
+// An icon ID with the manufacturer in its five columns.
+std::string id_columns(const IconId& id, TokenShown shown) {
+    std::string text = icon_id_text(id, shown);
+    text.resize(text.find(',') + 6, ' ');
+    return text;
 }
 
 std::string shown(const char* p, std::size_t n) {
     std::string s(p, n);
     std::replace(s.begin(), s.end(), '\0', ' ');
     return s;
-}
-
-uint16_t word_at(const unsigned char* h, int at) {
-    return static_cast<uint16_t>(h[at] | h[at + 1] << 8);
 }
 
 std::string date_time(uint16_t time, uint16_t date) {
@@ -222,14 +221,8 @@ bool show_entry(const Window& w, int16 n) {
     put(w, 5, left_value, 32, long_name, fg);
     put(w, 5, dos_name_value, 12, std::string(dos_name.view()), fg);
     // Token and attributes.
-    const char* token = reinterpret_cast<const char*>(h + geos_header::token);
-    std::string token_text =
-        std::all_of(token, token + 4, [](char c) { return c == '\0'; }) ? "<NUL>" : shown(token, 4);
-    token_text += "," + left_number(static_cast<int16>(word_at(h, geos_header::manufacturer)));
-    put(w, 6, left_value, left_width, token_text, fg);
-    IconId id;
-    std::memcpy(id.token, token, 4);
-    id.manufacturer = static_cast<int16>(word_at(h, geos_header::manufacturer));
+    const IconId id = icon_id_at(h, geos_header::token);
+    put(w, 6, left_value, left_width, id_columns(id, TokenShown::nul_token_mark), fg);
     show_picture(w, id);
     put(w, 6, right_value, right_width,
         INFOATTR(e.attributes, (h[geos_header::file_flags + 1] & 0x80) != 0), fg);
@@ -241,16 +234,16 @@ bool show_entry(const Window& w, int16 n) {
         INFOKIND(dos_name, reinterpret_cast<const char*>(h + geos_header::creator)), fg);
     // Created, creator and release.
     put(w, 8, left_value, left_width,
-        date_time(word_at(h, geos_header::created_time), word_at(h, geos_header::created_date)),
+        date_time(le::u16(h, geos_header::created_time), le::u16(h, geos_header::created_date)),
         fg);
-    std::string creator = shown(reinterpret_cast<const char*>(h + geos_header::creator), 4);
-    creator += "," + left_number(static_cast<int16>(word_at(h, geos_header::creator_manufacturer)));
+    const std::string creator =
+        id_columns(icon_id_at(h, geos_header::creator), TokenShown::blanks);
     char release[40];
     std::snprintf(release, sizeof release, "%3u.%03u%4u-%03u",
-                  static_cast<unsigned>(word_at(h, geos_header::release)),
-                  static_cast<unsigned>(word_at(h, geos_header::release + 2)),
-                  static_cast<unsigned>(word_at(h, geos_header::release + 4)),
-                  static_cast<unsigned>(word_at(h, geos_header::release + 6)));
+                  static_cast<unsigned>(le::u16(h, geos_header::release)),
+                  static_cast<unsigned>(le::u16(h, geos_header::release + 2)),
+                  static_cast<unsigned>(le::u16(h, geos_header::release + 4)),
+                  static_cast<unsigned>(le::u16(h, geos_header::release + 6)));
     put(w, 8, right_value, right_width, creator + release, fg);
     // DOS date and size.
     put(w, 9, left_value, left_width, date_time(e.dos_time, e.dos_date), fg);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/picture.h"
+#include "common/icon_id.h"
 #include "common/records.h"
 #include "geos/dirlist.h"
 #include "geos/dirname.h"
@@ -44,21 +45,7 @@ int16 list_count(ListKind kind) {
 // The icon as "TOKN,id" (10 characters): the token characters with NUL shown as blanks, or
 // "<NUL>" for the null icon.
 void icon_text(const IconId& icon, bool show_null, Text<11>& out) {
-    out.blank();
-    bool null_icon = icon.manufacturer == 0 &&
-                     std::all_of(icon.token, icon.token + 4, [](char c) { return c == '\0'; });
-    Text<5> id;
-    LEFTNUM5(icon.manufacturer, id);
-    std::string text;
-    if (show_null && null_icon) {
-        text = "<NUL>";
-    } else {
-        text.assign(icon.token, 4);
-        std::replace(text.begin(), text.end(), '\0', ' ');
-    }
-    text += ',';
-    text.append(id.view());
-    out.assign(text);
+    out.assign(icon_id_text(icon, show_null ? TokenShown::null_icon_mark : TokenShown::blanks));
 }
 
 // One entry as the box shows it.
@@ -802,7 +789,7 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
     if (start > n || start < 1) start = 1;
     // The text without trailing blanks, at least one character.
     std::string pattern(trim_right(text));
-    if (pattern.empty()) pattern = " ";
+    if (pattern.empty()) pattern.assign(1, ' ');
     const int L = static_cast<int>(pattern.size());
 
     // The search text of an entry, blank-padded to its room.

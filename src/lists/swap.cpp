@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/le_bytes.h"
 #include "common/records.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -144,46 +145,31 @@ std::string swap_name(ListKind kind) {
     return dir + name;
 }
 
-void put16(uint8* p, uint16_t v) {
-    p[0] = static_cast<uint8>(v & 0xff);
-    p[1] = static_cast<uint8>(v >> 8);
-}
-uint16_t get16(const uint8* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void put32(uint8* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8>(v >> (8 * k));
-}
-uint32_t get32(const uint8* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Current-entry fields to the record buffer of the kind.
 void to_buffer(ListKind kind) {
-    uint8* b = buffer[kind];
+    const std::span<uint8> b(buffer[kind]);
     switch (kind) {
     case file_list: {
         const FileEntry& e = strs.current_file;
-        std::memcpy(b, e.folder.c, 128);
-        std::memcpy(b + 128, e.dos_name.c, 12);
-        put16(b + 140, e.dos_date);
-        put16(b + 142, e.dos_time);
-        put16(b + 144, e.attributes);
-        put32(b + 146, static_cast<uint32_t>(e.size));
-        std::memcpy(b + 150, e.long_name.c, 32);
-        std::memcpy(b + 182, e.token.token, 4);
-        put16(b + 186, static_cast<uint16_t>(e.token.manufacturer));
+        std::memcpy(b.data(), e.folder.c, 128);
+        std::memcpy(b.data() + 128, e.dos_name.c, 12);
+        le::put16(b, 140, e.dos_date);
+        le::put16(b, 142, e.dos_time);
+        le::put16(b, 144, e.attributes);
+        le::put32(b, 146, static_cast<uint32_t>(e.size));
+        std::memcpy(b.data() + 150, e.long_name.c, 32);
+        std::memcpy(b.data() + 182, e.token.token, 4);
+        le::put16(b, 186, static_cast<uint16_t>(e.token.manufacturer));
         b[188] = e.selected ? 1 : 0;
         break;
     }
     case icon_list:
-        std::memcpy(b, strs.current_icon.token, 4);
-        put16(b + 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
+        std::memcpy(b.data(), strs.current_icon.token, 4);
+        le::put16(b, 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
         break;
-    case folder_list: std::memcpy(b, strs.swap_folder.c, 96); break;
+    case folder_list: std::memcpy(b.data(), strs.swap_folder.c, 96); break;
     case dir_entry_list:
-        std::memcpy(b, strs.dir_entry_name.c, 12);
+        std::memcpy(b.data(), strs.dir_entry_name.c, 12);
         b[12] = static_cast<uint8>(nums.dir_entry_flag);
         break;
     }
@@ -191,32 +177,32 @@ void to_buffer(ListKind kind) {
 
 // The record buffer of the kind to its current-entry fields.
 void from_buffer(ListKind kind) {
-    const uint8* b = buffer[kind];
+    const std::span<const uint8> b(buffer[kind]);
     switch (kind) {
     case file_list: {
         FileEntry& e = strs.current_file;
-        std::memcpy(e.folder.c, b, 128);
-        std::memcpy(e.dos_name.c, b + 128, 12);
-        e.dos_date = get16(b + 140);
-        e.dos_time = get16(b + 142);
-        e.attributes = static_cast<uint8>(get16(b + 144));
-        e.size = static_cast<int32>(get32(b + 146));
-        std::memcpy(e.long_name.c, b + 150, 32);
-        std::memcpy(e.token.token, b + 182, 4);
-        e.token.manufacturer = static_cast<int16>(get16(b + 186));
+        std::memcpy(e.folder.c, b.data(), 128);
+        std::memcpy(e.dos_name.c, b.data() + 128, 12);
+        e.dos_date = le::u16(b, 140);
+        e.dos_time = le::u16(b, 142);
+        e.attributes = static_cast<uint8>(le::u16(b, 144));
+        e.size = static_cast<int32>(le::u32(b, 146));
+        std::memcpy(e.long_name.c, b.data() + 150, 32);
+        std::memcpy(e.token.token, b.data() + 182, 4);
+        e.token.manufacturer = static_cast<int16>(le::u16(b, 186));
         e.selected = b[188] == 1;
         break;
     }
     case icon_list:
-        std::memcpy(strs.current_icon.token, b, 4);
-        strs.current_icon.manufacturer = static_cast<int16>(get16(b + 4));
+        std::memcpy(strs.current_icon.token, b.data(), 4);
+        strs.current_icon.manufacturer = static_cast<int16>(le::u16(b, 4));
         break;
     case folder_list:
-        std::memcpy(strs.swap_folder.c, b, 96);
+        std::memcpy(strs.swap_folder.c, b.data(), 96);
         std::memset(strs.swap_folder.c + 96, ' ', 32);
         break;
     case dir_entry_list:
-        std::memcpy(strs.dir_entry_name.c, b, 12);
+        std::memcpy(strs.dir_entry_name.c, b.data(), 12);
         nums.dir_entry_flag = b[12];
         break;
     }

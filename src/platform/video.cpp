@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/le_bytes.h"
 #include "platform/font.h"
 #include "platform/framebuffer.h"
 #include "platform/options.h"
@@ -499,8 +500,9 @@ void get_image(int16 x1, int16 y1, int16 x2, int16 y2, uint8* buffer) {
     int ax = std::min(x1, x2), bx = std::max(x1, x2), ay = std::min(y1, y2), by = std::max(y1, y2);
     int w = bx - ax + 1, h = by - ay + 1;
     if (!buffer || w > INT16_MAX || h > INT16_MAX) return;
-    buffer[0] = static_cast<uint8>(w & 0xFF), buffer[1] = static_cast<uint8>(w >> 8);
-    buffer[2] = static_cast<uint8>(h & 0xFF), buffer[3] = static_cast<uint8>(h >> 8);
+    const std::span<uint8> size(buffer, 4);
+    le::put16(size, 0, static_cast<uint16_t>(w));
+    le::put16(size, 2, static_cast<uint16_t>(h));
     uint8* out = buffer + 4;
     for (int y = ay; y <= by; ++y)
         for (int x = ax; x <= bx; ++x) {
@@ -524,8 +526,9 @@ void get_image(int16 x1, int16 y1, int16 x2, int16 y2, uint8* buffer) {
 void put_image(int16 x, int16 y, const uint8* buffer, int16 action) {
     State& s = st();
     if (!buffer || s.text() || (action != put_copy && action != put_or)) return;
-    int w = static_cast<int16>(buffer[0] | buffer[1] << 8);
-    int h = static_cast<int16>(buffer[2] | buffer[3] << 8);
+    const std::span<const uint8> size(buffer, 4);
+    int w = le::s16(size, 0);
+    int h = le::s16(size, 2);
     if (w <= 0 || h <= 0) return;
     const uint8* in = buffer + 4;
     for (int r = 0; r < h; ++r) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/cp437.h"
+#include "common/icon_id.h"
 #include "platform/png_file.h"
 #include "tokens/pictures.h"
 #include "tokens/tdbstruct.h"
@@ -38,7 +39,7 @@ std::string token_name(const IconId& id) {
 
 // The ID as the icon list shows it: the four characters (code page 437) and the manufacturer.
 std::string shown_id(const IconId& id) {
-    return std::string(id.token, 4) + "," + std::to_string(id.manufacturer);
+    return icon_id_text(id, TokenShown::as_stored);
 }
 
 // Code page 437 text as the screen shows it, in UTF-8 with the characters HTML reserves escaped.

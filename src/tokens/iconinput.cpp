@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/icon_id.h"
 #include "geos/statline.h"
 #include "tokens/tdbscan.h"
 #include "ui/boxes.h"
@@ -28,16 +29,6 @@ int16 STR2INT(std::string_view text) {
         if (value > 32767) return 0;
     }
     return static_cast<int16>(negative ? -value : value);
-}
-
-void icon_id_text(const IconId& icon, Text<10>& text) {
-    Text<5> number;
-    LEFTNUM5(icon.manufacturer, number);
-    text.blank();
-    text.put(1, std::string_view(icon.token, 4));
-    text.nul_to_blank();
-    text.at1(5) = ',';
-    text.put(6, number.view());
 }
 
 IconId icon_of_text(const Text<10>& text) {
@@ -71,7 +62,7 @@ void ICON_INP(std::string_view prompt, Text<10>& text, int16& status) {
         PUTTEXT(static_cast<int16>(r + 2), label_column, scr.text_foreground_color, label.trim());
 
     // The selected icon to start from.
-    icon_id_text(strs.selected_icon, text);
+    text.assign(icon_id_text(strs.selected_icon));
 
     for (;;) {
         // The input.

@@ -17,10 +17,6 @@
 // blanks do not count.
 int16 STR2INT(std::string_view text);
 
-// The icon-ID text of an icon: token, "," and the manufacturer by LEFTNUM5. NUL characters of
-// the token show as blanks.
-void icon_id_text(const IconId& icon, Text<10>& text);
-
 // The icon an icon-ID text names: characters 1-4 the token, STR2INT of characters 6-10.
 IconId icon_of_text(const Text<10>& text);
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/le_bytes.h"
+
 const std::array<std::array<std::uint8_t, 3>, 16> geos_colors = {{
     {0, 0, 0},
     {0, 0, 170},
@@ -26,9 +28,7 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::uint16_t u16(Bytes b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
+using le::u16;
 
 constexpr std::uint8_t text_moniker = 1;
 constexpr std::uint8_t draw_bitmap_a = 0x4D, draw_bitmap_b = 0x51;

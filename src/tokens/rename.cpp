@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/icon_id.h"
 #include "lists/sortfile.h"
 #include "lists/swap.h"
 #include "platform/dosfs.h"
@@ -22,23 +23,10 @@ namespace files = plat::files;
 namespace tdb_rename {
 namespace {
 
-constexpr std::size_t id_bytes = 6;
-
-bool same_icon(const IconId& a, const IconId& b) {
-    return std::memcmp(a.token, b.token, 4) == 0 && a.manufacturer == b.manufacturer;
-}
-
-void id_to_bytes(const IconId& id, std::uint8_t out[id_bytes]) {
-    std::memcpy(out, id.token, 4);
-    const auto m = static_cast<std::uint16_t>(id.manufacturer);
-    out[4] = static_cast<std::uint8_t>(m & 0xFF);
-    out[5] = static_cast<std::uint8_t>(m >> 8);
-}
+constexpr std::size_t id_bytes = icon_id_bytes;
 
 std::string id_text(const IconId& id) {
-    Text<10> t;
-    icon_id_text(id, t);
-    return std::string(t.trim());
+    return std::string(trim_right(icon_id_text(id)));
 }
 
 bool shown_read_only(std::string_view path) {
@@ -122,7 +110,7 @@ Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> byte
 
     std::uint8_t old_bytes[id_bytes], new_bytes[id_bytes];
     std::memcpy(old_bytes, bytes.data() + entry->file_offset, id_bytes);
-    id_to_bytes(new_id, new_bytes);
+    put_icon_id(new_bytes, 0, new_id);
     std::vector<std::uint8_t> expected(bytes.begin(), bytes.end());
     std::memcpy(expected.data() + entry->file_offset, new_bytes, id_bytes);
     // In a damaged file the index can lie over the references that lead to it: the new bytes
@@ -223,7 +211,7 @@ void TDB_RENAME(int16& result) {
     result = 0;
     const bool german = in_german();
     Text<10> selected;
-    icon_id_text(strs.selected_icon, selected);
+    selected.assign(icon_id_text(strs.selected_icon));
     std::string prompt = german ? "" : "Rename ";
     prompt.append(selected.view());
     prompt += german ? " in TokenDatabase umbenennen" : " in TokenDatabase";

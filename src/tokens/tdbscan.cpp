@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/cp437.h"
+#include "common/icon_id.h"
 #include "geos/findfile.h"
 #include "tokens/geospath.h"
 #include "ui/boxes.h"
@@ -95,10 +96,9 @@ void TDB_CLOS(TdbScan& scan) {
 }
 
 void TDB_CAND(const TdbScan& scan, int16 i, IconId& id, uint8& marker) {
-    const uint8* w = scan.window + (i - 1);
-    std::memcpy(id.token, w, 4);
-    id.manufacturer = static_cast<int16>(static_cast<uint16_t>(w[4] | (w[5] << 8)));
-    marker = w[6];
+    const std::span<const uint8> w(scan.window + (i - 1), icon_id_bytes + 1);
+    id = icon_id_at(w, 0);
+    marker = w[icon_id_bytes];
 }
 
 bool TDB_CHAR(uint8 c) {
@@ -113,9 +113,8 @@ bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id) {
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id) {
     if (i < 1 || i > tdb_last_candidate) return false;
     const uint8* w = window.data() + (i - 1);
-    std::memcpy(id.token, w, 4);
-    id.manufacturer = static_cast<int16>(static_cast<uint16_t>(w[4] | (w[5] << 8)));
-    const uint8 marker = w[6];
+    id = icon_id_at(window, static_cast<std::size_t>(i - 1));
+    const uint8 marker = w[icon_id_bytes];
     if (marker != tdb_marker_a && marker != tdb_marker_b) return false;
     for (int k = 0; k < 4; ++k)
         if (!TDB_CHAR(static_cast<uint8>(id.token[k]))) return false;

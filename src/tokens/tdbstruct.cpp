@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/le_bytes.h"
+
 namespace {
 
 constexpr std::uint16_t file_signature = 0xADEB;  // at offset 256 of a token database
@@ -12,18 +14,8 @@ constexpr std::uint32_t geos_header_size = 256;   // stored positions count from
 constexpr std::uint32_t block_entry_size = 12;
 constexpr std::uint32_t map_handle_at = 30;      // in the VM header
 
-// Reads a u16 / u32 at `at` when the bytes are there.
-bool u16_at(std::span<const std::uint8_t> f, std::uint64_t at, std::uint16_t& v) {
-    if (at + 2 > f.size()) return false;
-    v = static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
-    return true;
-}
-bool u32_at(std::span<const std::uint8_t> f, std::uint64_t at, std::uint32_t& v) {
-    std::uint16_t lo, hi;
-    if (!u16_at(f, at, lo) || !u16_at(f, at + 2, hi)) return false;
-    v = lo | (static_cast<std::uint32_t>(hi) << 16);
-    return true;
-}
+using le::u16_at;
+using le::u32_at;
 
 // The item's group block, item block and data, each checked against the file.
 struct ItemPath {

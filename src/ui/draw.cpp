@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/icon_id.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -374,14 +375,7 @@ void FMT_I5(int32 value, Text<5>& out) {
 }
 
 void LEFTNUM5(int16 value, Text<5>& out) {
-    out.blank();
-    if (value == -32768) return;
-    char buffer[8];
-    if (value <= -9999)
-        std::snprintf(buffer, sizeof buffer, "%d", -static_cast<int>(value));
-    else
-        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
-    out.put(1, buffer);
+    out.assign(left_number(value));
 }
 
 void LEFTNUM4(int32 value, Text<4>& out) {

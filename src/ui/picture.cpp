@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/le_bytes.h"
 #include "platform/platform.h"
 #include "ui/toolkit.h"
 
@@ -61,10 +62,8 @@ void DRW_PICT(int16 x, int16 y, int16 width, int16 height, const Picture* pictur
     // The rectangle is built in memory and put on the screen in one piece.
     std::vector<uint8> image(
         static_cast<std::size_t>(plat::image_size(0, 0, width - 1, height - 1)));
-    image[0] = static_cast<uint8>(width & 0xFF);
-    image[1] = static_cast<uint8>(width >> 8);
-    image[2] = static_cast<uint8>(height & 0xFF);
-    image[3] = static_cast<uint8>(height >> 8);
+    le::put16(image, 0, static_cast<uint16_t>(width));
+    le::put16(image, 2, static_cast<uint16_t>(height));
     uint8* out = image.data() + 4;
     std::fill(out, out + static_cast<std::size_t>(width) * height,
               static_cast<uint8>(scr.text_background_color & 15));
