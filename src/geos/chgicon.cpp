@@ -12,7 +12,7 @@
 #include "common/picture.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "ui/boxes.h"
@@ -329,15 +329,14 @@ void CHGICON() {
     Progress progress;
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
-        int16 status = 0;
-        SWAP_IO(file_list, swap::op_read, n, status);
-        if (status != 0) {
+        const Read<FileEntry> got = FileList::read(n);
+        if (!got.ok()) {
             close_progress(progress);
-            report_swap(status);
+            report_swap(got.status);
             return;
         }
-        if (!strs.current_file.selected) continue;
-        const std::string path = folder_path(strs.current_file);
+        if (!got.entry.selected) continue;
+        const std::string path = folder_path(got.entry);
         int16 code = 0;
         const Step step = change_file(path, icon, note_template, year, progress, code);
         if (step != Step::changed) {

@@ -9,7 +9,7 @@
 
 #include "common/icon_id.h"
 #include "lists/sortfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
@@ -153,12 +153,11 @@ using namespace tdb_rename;
 // then the list is searched for the old ID instead of overwriting that one. No entry is
 // written for an icon typed in by hand (index -999) or when none is chosen.
 void update_list_entry(const IconId& old_id, const IconId& new_id) {
-    int16 status = 0;
     int16 at = nums.selected_icon_index;
     if (at >= 1) {
         auto holds_old = [&](int16 k) {
-            SWAP_IO(icon_list, swap::op_read, k, status);
-            return status == 0 && same_icon(strs.current_icon, old_id);
+            const Read<IconId> got = IconList::read(k);
+            return got.ok() && same_icon(got.entry, old_id);
         };
         if (!holds_old(at)) {
             at = -1;
@@ -170,9 +169,8 @@ void update_list_entry(const IconId& old_id, const IconId& new_id) {
         }
         if (at >= 1) nums.selected_icon_index = at;
     }
-    strs.current_icon = new_id;
     strs.selected_icon = new_id;
-    SWAP_IO(icon_list, swap::op_write, at, status); // refused for a record number below 1
+    IconList::write(at, new_id); // refused for a record number below 1
 }
 
 std::string with_code(int16 text, int16 code) {

@@ -11,7 +11,7 @@
 #include "common/records.h"
 #include "geos/statline.h"
 #include "lists/sortfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/platform.h"
 #include "tokens/pictures.h"
 #include "tokens/rename.h"
@@ -125,9 +125,7 @@ Scan take_icon(const IconId& id, Seen& seen) {
                          (german ? "Begrenzt auf" : "Limited to") + number6(seen.capacity));
         return Scan::full;
     }
-    strs.current_icon = id;
-    int16 status = 0;
-    SWAP_IO(icon_list, swap::op_write, static_cast<int16>(seen.count + 1), status);
+    const int16 status = IconList::write(static_cast<int16>(seen.count + 1), id);
     if (status != 0) {
         // The list keeps the icons that are in the swap file.
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
@@ -268,12 +266,10 @@ void TDB_READ(int16& result) {
     // The list starts with the null icon. Without it in the swap file the list is empty: the
     // record may still hold an icon of an earlier list.
     nums.icon_count = 0;
-    nums.swap_count[icon_list] = 0;
+    IconList::empty();
     opt.icons_by_scan = false;
     const IconId null_icon{};
-    strs.current_icon = null_icon;
-    int16 status = 0;
-    SWAP_IO(icon_list, swap::op_write, 1, status);
+    int16 status = IconList::write(1, null_icon);
     Scan outcome = Scan::done;
     if (status != 0) {
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");

@@ -61,11 +61,8 @@ struct Rename : genv::Env {
         make_dir(t / "SHARED");
         shared = t / "SHARED/TOKEN_DA.000";
         strs.geoworks_path = "C:\\GEO";
-        int16 s = 0;
-        for (std::size_t k = 0; k < icons.size(); ++k) {
-            strs.current_icon = icons[k];
-            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 1), s);
-        }
+        for (std::size_t k = 0; k < icons.size(); ++k)
+            IconList::write(static_cast<int16>(k + 1), icons[k]);
         nums.icon_count = static_cast<int16>(icons.size());
         nums.selected_icon_index = selected;
         if (selected >= 1) strs.selected_icon = icons[static_cast<std::size_t>(selected - 1)];
@@ -85,11 +82,10 @@ struct Rename : genv::Env {
     }
     std::vector<std::string> list() {
         std::vector<std::string> out;
-        int16 s = 0;
         for (int16 k = 1; k <= nums.icon_count; ++k) {
-            SWAP_IO(icon_list, swap::op_read, k, s);
-            out.push_back(std::string(strs.current_icon.token, 4) + "," +
-                          std::to_string(strs.current_icon.manufacturer));
+            const Read<IconId> got = IconList::read(k);
+            out.push_back(std::string(got.entry.token, 4) + "," +
+                          std::to_string(got.entry.manufacturer));
         }
         return out;
     }

@@ -81,12 +81,13 @@ std::vector<std::string> icons() {
     std::vector<std::string> out;
     for (int16 n = 1; n <= nums.icon_count; ++n) {
         int16 s = 0;
-        SWAP_IO(icon_list, swap::op_read, n, s);
+        const Read<IconId> got = IconList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        std::string t(strs.current_icon.token, 4);
+        std::string t(got.entry.token, 4);
         for (char& c : t)
             if (c == '\0') c = '0';
-        out.push_back(t + "," + std::to_string(strs.current_icon.manufacturer));
+        out.push_back(t + "," + std::to_string(got.entry.manufacturer));
     }
     return out;
 }
@@ -309,13 +310,12 @@ TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
     start(box_script(15, "TDB_OPS: Error  -300 in SWAPFILE!"));
     local(Db(1024).slot(1, "ABCD", 1).slot(2, "EFGH", 2));
     int16 s = 0;
-    strs.current_icon = IconId{{'n', 'D', 'S', 'K'}, 0};
-    SWAP_IO(icon_list, swap::op_write, 1, s);
-    SWAP_IO(icon_list, swap::op_delete, 0, s);
+    s = IconList::write(1, IconId{{'n', 'D', 'S', 'K'}, 0});
+    SWAP_IO(icon_list, swap::op_delete, "", s);
     EXPECT_EQ(read(), 0);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.icon_count, 0);
-    SWAP_IO(icon_list, swap::op_create, 0, s);
+    SWAP_IO(icon_list, swap::op_create, mtext.program_dir.trim(), s);
 }
 
 TokenEntry live(const char* token, int manufacturer) { return TokenEntry{token, manufacturer}; }
