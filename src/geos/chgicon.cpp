@@ -127,8 +127,10 @@ void draw_paths(Progress& p) {
     for (const std::string& path : p.pending) {
         std::string shown = path;
         if (static_cast<int>(shown.size()) > w)
-            shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
-        PUTTEXT(row++, p.left, scr.text_foreground_color, shown.substr(0, static_cast<std::size_t>(w)));
+            shown =
+                "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
+        PUTTEXT(row++, p.left, scr.text_foreground_color,
+                shown.substr(0, static_cast<std::size_t>(w)));
     }
     p.pending.clear();
     p.drawn_at = std::chrono::steady_clock::now();
@@ -246,8 +248,9 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
     // Two pixels apart from the question box's frame, and from the pull-down's.
     const int bottom_line = (row - 1) * scr.row_height - frame_reach - 3;
     const int top_line = bottom_line - h - 1;
-    const int lowest_taken = ui.pulldown_open ? menu.pulldown_last_row * scr.row_height + frame_reach
-                                              : (scr.work_first_row - 1) * scr.row_height;
+    const int lowest_taken = ui.pulldown_open
+                                 ? menu.pulldown_last_row * scr.row_height + frame_reach
+                                 : (scr.work_first_row - 1) * scr.row_height;
     if (top_line - 2 < lowest_taken) return;
     const int16 x = static_cast<int16>((scr.max_x + 1) / 2 - w / 2);
     area.x1 = static_cast<int16>(x - 1);

@@ -136,10 +136,12 @@ Scan take_icon(const IconId& id, Seen& seen) {
     return Scan::done;
 }
 
-// The pattern scan of one file.
-Scan scan_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
-               int32 total, double& fraction, Seen& seen, int16& result) {
-    const int16 opened = TDB_OPEN(scan, path);
+// The pattern scan of one file: over its bytes when they have been read already, else read
+// from the file block by block.
+Scan scan_file(TdbScan& scan, std::string_view path, std::span<const uint8_t> bytes,
+               std::string_view title, int32& offset, int32 total, double& fraction, Seen& seen,
+               int16& result) {
+    const int16 opened = bytes.empty() ? TDB_OPEN(scan, path) : tdb_open_bytes(scan, path, bytes);
     if (opened != 0) {
         TDB_OERR(title, opened, result);
         return Scan::open_failed;
@@ -204,7 +206,8 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
         return Scan::open_failed;
     }
     TdbStructure s;
-    const TdbStructError e = loaded == 0 ? read_tdb_structure(bytes, s) : TdbStructError::not_vm_file;
+    const TdbStructError e =
+        loaded == 0 ? read_tdb_structure(bytes, s) : TdbStructError::not_vm_file;
     if (e == TdbStructError::none)
         return list_live(s, title, static_cast<int32>(bytes.size() / tdb_record_length), offset,
                          total, fraction, seen);
@@ -213,7 +216,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
                  loaded == 0 ? std::string(tdb_struct_error_name(e)).c_str() : "too large");
     scanned = true;
     const int32 before = offset;
-    const Scan outcome = scan_file(scan, path, title, offset, total, fraction, seen, result);
+    const Scan outcome = scan_file(scan, path, bytes, title, offset, total, fraction, seen, result);
     offset += before;
     return outcome;
 }

@@ -318,7 +318,9 @@ TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
     SWAP_IO(icon_list, swap::op_create, mtext.program_dir.trim(), s);
 }
 
-TokenEntry live(const char* token, int manufacturer) { return TokenEntry{token, manufacturer}; }
+TokenEntry live(const char* token, int manufacturer) {
+    return TokenEntry{token, manufacturer};
+}
 
 TEST_F(ReadTdb, ASwapFileErrorPartWayKeepsExactlyTheIconsStored) {
     // The disk fills after the null icon and one more icon (6 bytes a record): the list is
@@ -384,7 +386,8 @@ TEST_F(ReadTdb, TheRealDatabasesGiveTheirLiveIndex) {
         ASSERT_EQ(read_tdb_structure(f, s), TdbStructError::none);
         std::vector<std::string> expected{null_icon};
         for (const TdbLiveEntry& e : s.entries)
-            expected.push_back(std::string(e.id.token, 4) + "," + std::to_string(e.id.manufacturer));
+            expected.push_back(std::string(e.id.token, 4) + "," +
+                               std::to_string(e.id.manufacturer));
         EXPECT_EQ(read(), 0);
         EXPECT_EQ(icons(), expected) << name;
         EXPECT_FALSE(opt.icons_by_scan);
@@ -422,26 +425,32 @@ TEST_F(Scan, RecordsAndWindows) {
     db.put(254, "EDGE", 1).slot(2, "ABCD", 1).put(256 * 2 + 2, "TAIL", 2);
     write_file(t / "DB.000", db.bytes);
     static TdbScan scan{};
-    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000"), 0);
-    EXPECT_EQ(scan.record, 1);
-    std::vector<int32> present;
-    while (TDB_NEXT(scan) == 0) {
-        present.push_back(scan.present);
-        IconId id{};
-        if (scan.record == 2) {
-            ASSERT_TRUE(TDB_TAKE(scan, 1, id));
-            EXPECT_EQ(std::string(id.token, 4), "EDGE");
-            ASSERT_TRUE(TDB_TAKE(scan, 17, id));
-            EXPECT_EQ(std::string(id.token, 4), "ABCD");
+    // The same windows from the file and from its bytes in memory.
+    const std::vector<uint8> bytes(db.bytes.begin(), db.bytes.end());
+    for (const bool in_memory : {false, true}) {
+        ASSERT_EQ(in_memory ? tdb_open_bytes(scan, "C:\\DB.000", bytes)
+                            : TDB_OPEN(scan, "C:\\DB.000"),
+                  0);
+        EXPECT_EQ(scan.record, 1);
+        std::vector<int32> present;
+        while (TDB_NEXT(scan) == 0) {
+            present.push_back(scan.present);
+            IconId id{};
+            if (scan.record == 2) {
+                ASSERT_TRUE(TDB_TAKE(scan, 1, id));
+                EXPECT_EQ(std::string(id.token, 4), "EDGE");
+                ASSERT_TRUE(TDB_TAKE(scan, 17, id));
+                EXPECT_EQ(std::string(id.token, 4), "ABCD");
+            }
+            if (scan.record == 3) {
+                // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
+                EXPECT_EQ(scan.window[12], 0);
+            }
         }
-        if (scan.record == 3) {
-            // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
-            EXPECT_EQ(scan.window[12], 0);
-        }
+        TDB_CLOS(scan);
+        EXPECT_EQ(present, (std::vector<int32>{256, 10})) << in_memory;
     }
-    TDB_CLOS(scan);
-    EXPECT_EQ(present, (std::vector<int32>{256, 10}));
     EXPECT_EQ(TDB_OPEN(scan, "C:\\NONE.000"), status::not_found);
     // An empty file has no record to scan.
     write_file(t / "EMPTY.000", "");
