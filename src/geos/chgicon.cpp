@@ -11,7 +11,7 @@
 #include "common/icon_id.h"
 #include "common/picture.h"
 #include "geos/geosfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include "common/icon_id.h"
 #include "common/records.h"
 #include "geos/geosfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 
 #include "common/text_lines.h"
 #include "geos/findfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
