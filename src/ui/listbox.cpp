@@ -708,7 +708,8 @@ void FINDTEXT(ListSource& source, int16 column, std::string_view text, int16& en
                 bool same = true;
                 for (int i = 0; i < L && same; ++i)
                     same = std::toupper(static_cast<unsigned char>(room[at + i])) ==
-                           std::toupper(static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
+                           std::toupper(
+                               static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
                 if (same) {
                     entry = static_cast<int16>(k);
                     return;
