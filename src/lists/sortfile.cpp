@@ -1,6 +1,9 @@
 // SORTFILE: the keys of all entries are loaded once, an index array is sorted in memory (a
 // merge sort, stable, that polls the input between steps so that Esc stays heard), and the swap
 // file is rewritten in two linear passes.
+// In steps: plan_of (what to sort), allocate (the work arrays), the notice, load_keys, sort_index
+// and rewrite. Each step gives a status, the first that is not 0 ends the sort, and the progress
+// box and the notice (SortScreen) go at the one way out.
 #include "lists/sortfile.h"
 
 #include <algorithm>
