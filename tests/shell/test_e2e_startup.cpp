@@ -135,11 +135,10 @@ TEST(StartUp, WithoutADisplayOneLineSaysWhichAndWhy) {
         SCOPED_TRACE(c.display ? c.display : "no DISPLAY");
         const std::string err = (box.root / "err.txt").string();
         const std::string command =
-            // (The display library's own allocations are no leak of the program's.)
-            std::string("env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "
-                        "ASAN_OPTIONS=detect_leaks=0 ") +
+            std::string("env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ") +
             (c.display ? std::string("DISPLAY=") + c.display : std::string("-u DISPLAY")) +
-            " '" GLYPHER_BIN "' --home '" + box.home.string() + "' --drive C='" +
+            // (The display library's own allocations are no leak of the program's.)
+            " ASAN_OPTIONS=detect_leaks=0 '" GLYPHER_BIN "' --home '" + box.home.string() + "' --drive C='" +
             box.drive.string() + "' -FL </dev/null >/dev/null 2>'" + err + "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
