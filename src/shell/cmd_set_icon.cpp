@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/icon_id.h"
 #include "geos/chgicon.h"
 #include "platform/platform.h"
 #include "shell/cmd_env.h"
 #include "shell/command.h"
 #include "shell/host_files.h"
-#include "tokens/tdbstruct.h"
 
 namespace cmd {
 
@@ -53,14 +53,9 @@ private:
 
 bool in_databases(const std::vector<Database>& databases, const IconId& id, std::string& why) {
     for (const Database& d : databases) {
-        TdbStructure s;
-        const TdbStructError e = read_tdb_structure(d.bytes, s);
-        if (e != TdbStructError::none) {
-            why = d.name + " is not a token database this program can read (" +
-                  std::string(tdb_struct_error_name(e)) + ")";
-            return false;
-        }
-        if (tdb_find_live(s, id)) return true;
+        bool by_scan = false;
+        for (const IconId& found : database_icons(d, by_scan))
+            if (same_icon(found, id)) return true;
     }
     why = "no such icon in TOKEN_DA.000: " + printable_id(id) + " (--force writes it anyway)";
     return false;
