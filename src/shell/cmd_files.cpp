@@ -61,6 +61,11 @@ int read_geos(const HostFile& f, GeosFile& g, int16& code) {
     files::File file;
     code = files::open_existing(file, f.dos_path, 0, files::read_only);
     if (code != 0) return -1;
+    if (f.identified && !files::is_entry(file, f.device, f.inode)) {
+        files::close(file);
+        code = status::file_missing;
+        return -1;
+    }
     code = files::read_bytes(file, geos_header::size, g.header);
     files::close(file);
     if (code != 0) return -1;

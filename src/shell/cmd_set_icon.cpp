@@ -73,6 +73,7 @@ std::string refusal(ChangeStep step, int16 code, const HostFile& f) {
     case ChangeStep::read_failed: return "cannot be read: " + code_words(code);
     case ChangeStep::write_failed:
         return "cannot be written: " + code_words(code) + " (the header is as it was)";
+    case ChangeStep::other_file: return code_words(status::file_missing);
     case ChangeStep::changed: break;
     }
     return {};
@@ -121,8 +122,10 @@ int run_set_icon(const Args& args) {
         } else {
             HeaderChange change;
             int16 code = 0;
+            const FileIdentity identity{f.device, f.inode};
             const ChangeStep step =
-                change_file(f.dos_path, icon, note_template, year, !dry_run, change, code);
+                change_file(f.dos_path, icon, note_template, year, !dry_run, change, code, {},
+                            f.identified ? &identity : nullptr);
             if (step == ChangeStep::changed) {
                 ++changed;
                 if (change.notes_changed) ++notes;
