@@ -119,6 +119,8 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
     auto last_report = start;
     for (std::size_t k = 0; k < sources.size(); ++k) {
         const std::span<const std::uint8_t> file = sources[k].bytes;
+        // Each picture is decoded when it is written, and dropped then.
+        PictureReader reader(file, structures[k]);
         for (const TdbLiveEntry& entry : structures[k].entries) {
             ++done;
             std::uint64_t key = static_cast<std::uint16_t>(entry.id.manufacturer);
@@ -128,7 +130,10 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
             IconRow row;
             row.id = entry.id;
             std::map<std::string, int> repeats; // by kind and size
-            for (const Picture& p : entry_pictures(file, structures[k], entry)) {
+            std::size_t decoded = 0;
+            for (const PictureChoice& c : reader.pictures(entry)) {
+                Picture p;
+                if (!reader.decode(c, p, decoded)) continue;
                 const std::string kind = picture_file_name(entry.id, p, 0);
                 const std::string name = picture_file_name(entry.id, p, repeats[kind]++);
                 std::string error;
@@ -152,6 +157,7 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
                 last_report = now;
             }
         }
+        note_left_out(progress, sources[k].name, reader.counts());
     }
 
     std::string page =
