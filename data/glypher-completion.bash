@@ -8,7 +8,8 @@ _glypher() {
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     }
-    local commands="files info icons set-icon rename-icon dump-icons export-icons help"
+    local commands="files info icons set-icon rename-icon dump-icons export-icons add-icon remove-icon
+        check-tdb help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -42,7 +43,9 @@ _glypher() {
     info) options="--json" ;;
     icons) options="--tdb --json" ;;
     set-icon) options="--recursive --dry-run --force --tdb" ;;
-    rename-icon | dump-icons | export-icons) options="--tdb" ;;
+    rename-icon | dump-icons | export-icons | remove-icon) options="--tdb" ;;
+    add-icon) options="--tdb --replace --dither" ;;
+    check-tdb) options="" ;;
     help)
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
