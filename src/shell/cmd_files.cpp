@@ -62,13 +62,13 @@ int read_geos(const HostFile& f, GeosFile& g, int16& code) {
     files::File file;
     code = files::open_existing(file, f.dos_path, 0, files::read_only);
     if (code != 0) return -1;
-    if (f.identified && !files::is_entry(file, f.device, f.inode)) {
+    if (!f.resolved.empty() && file.host_path != f.resolved) {
         // The DOS names of a folder on the way changed since the walk read it: the path is
         // looked up again, once.
         std::string again;
         if (!plat::dos::dos_path_of(f.host_path, again) || again == f.dos_path ||
             files::open_existing(file, again, 0, files::read_only) != 0 ||
-            !files::is_entry(file, f.device, f.inode)) {
+            file.host_path != f.resolved) {
             files::close(file);
             code = status::file_missing;
             return -1;

@@ -123,9 +123,9 @@ int run_set_icon(const Args& args) {
         } else {
             HeaderChange change;
             int16 code = 0;
-            const FileIdentity identity{f.device, f.inode};
+            const FileIdentity identity{f.resolved};
             ChangeStep step = change_file(f.dos_path, icon, note_template, year, !dry_run, change,
-                                          code, {}, f.identified ? &identity : nullptr);
+                                          code, {}, f.resolved.empty() ? nullptr : &identity);
             // The DOS names of a folder on the way changed since the walk read it: the path is
             // looked up again, once.
             std::string again;
