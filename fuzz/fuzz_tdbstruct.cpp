@@ -1,7 +1,8 @@
 // The structure of a token database, and its check. Any bytes: an error leaves nothing
-// behind; a structure read names only bytes of the file (the VM header, the index, every entry inside the index),
-// the entries are the index's after its dummy, in order; every item and block it points to lies
-// in the file; the first live entry of an ID is the one found; a second read gives the same.
+// behind; a structure read names only bytes of the file (the VM header, the index, every entry
+// inside the index), the entries are the index's after its dummy, in order; every item and
+// block it points to lies in the file; the first live entry of an ID is the one found; a second
+// read gives the same.
 #include <cstring>
 #include <vector>
 
