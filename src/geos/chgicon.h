@@ -46,6 +46,13 @@ enum class ChangeStep {
     not_geos,     // no GEOS signature (code -1): left alone
     cut_short,    // a GEOS signature but fewer than 256 bytes (code -1): left alone
     write_failed, // code: the write's file-layer code; the header as read is written back
+    other_file,   // the path no longer leads to the file expected (a folder changed): left alone
+};
+
+// A file as the caller found it (stat's st_dev and st_ino), for change_file to check that the
+// path still leads to it.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
 };
 
 // What the rewrite changed: the icon the header had, and whether the notes became a change
@@ -58,10 +65,12 @@ struct HeaderChange {
 // Rewrites the header of the file at the DOS path in place, as CHGICON does for each marked
 // file: open for reading and writing, read the 256 bytes, set_header_icon, write them back,
 // close. Without `write` everything but the write is done (so a dry run meets the refusals a
-// real one meets). `opened` runs once the file is open.
+// real one meets). `opened` runs once the file is open. With `expected`, a file that is not
+// that one is closed again untouched (other_file).
 ChangeStep change_file(std::string_view path, const IconId& icon, const char* note_template,
                        int16 year, bool write, HeaderChange& change, int16& code,
-                       const std::function<void()>& opened = {});
+                       const std::function<void()>& opened = {},
+                       const FileIdentity* expected = nullptr);
 
 // The rewrite of one header in memory: the token (offsets 56..61) becomes `icon`, and the notes
 // (68..167) a change note when CHGNOTES allows it. No other byte changes. The old icon, as the

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/icon_id.h"
+#include "common/le_bytes.h"
 #include "common/records.h"
 #include "geos/fileinfo.h"
 #include "geos/geosfile.h"
@@ -22,15 +24,11 @@ namespace {
 namespace files = plat::files;
 
 uint16_t word_at(const std::vector<std::uint8_t>& h, int at) {
-    return static_cast<uint16_t>(h[static_cast<std::size_t>(at)] |
-                                 h[static_cast<std::size_t>(at) + 1] << 8);
+    return le::u16(h, static_cast<std::size_t>(at));
 }
 
 IconId id_at(const std::vector<std::uint8_t>& h, int at) {
-    IconId id{};
-    std::memcpy(id.token, h.data() + at, 4);
-    id.manufacturer = static_cast<int16>(word_at(h, at + 4));
-    return id;
+    return icon_id_at(h, static_cast<std::size_t>(at));
 }
 
 // A text field of the header, up to its first NUL, in the screen code page.
@@ -63,6 +61,11 @@ int read_geos(const HostFile& f, GeosFile& g, int16& code) {
     files::File file;
     code = files::open_existing(file, f.dos_path, 0, files::read_only);
     if (code != 0) return -1;
+    if (f.identified && !files::is_entry(file, f.device, f.inode)) {
+        files::close(file);
+        code = status::file_missing;
+        return -1;
+    }
     code = files::read_bytes(file, geos_header::size, g.header);
     files::close(file);
     if (code != 0) return -1;

@@ -67,8 +67,19 @@ std::string code_words(int16 code) {
     case status::invalid_name: return "not a valid file name";
     case status::name_too_long: return "path too long";
     case status::end_of_file: return "cut short";
+    case status::file_missing: return "its folder changed while it was read (left alone)";
     default: return "file-layer error " + std::to_string(code);
     }
+}
+
+bool HostFiles::visit_file(HostFile& f, const std::function<bool(const HostFile&)>& visit) {
+    struct stat st;
+    f.identified = ::stat(f.host_path.c_str(), &st) == 0;
+    if (f.identified) {
+        f.device = static_cast<std::uint64_t>(st.st_dev);
+        f.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return visit(f);
 }
 
 void HostFiles::fail(const std::string& message) {
@@ -136,7 +147,7 @@ bool HostFiles::walk_folder(const std::string& host, const std::string& dos,
         }
         HostFile f = file_of(found, join(host, name), dos);
         f.outside = outside;
-        if (!visit(f)) return false;
+        if (!visit_file(f, visit)) return false;
     }
     for (const Sub& s : subfolders)
         if (!walk_folder(s.host, s.dos, visit)) return false;
@@ -190,7 +201,7 @@ void HostFiles::walk(const std::vector<std::string>& paths,
         }
         HostFile f = it->second;
         f.host_path = p;
-        if (!visit(f)) return;
+        if (!visit_file(f, visit)) return;
     }
 }
 

@@ -269,3 +269,31 @@ TEST(ChangeNote, TheNotesRule) {
         EXPECT_EQ(CHGNOTES(notes.data(), tmpl.data()), c.replaced) << c.notes;
     }
 }
+
+TEST_F(ChangeIcon, AFileThatIsNotTheOneExpectedIsLeftAlone) {
+    // The DOS path leads to A.000, but the caller looked at B.000 (a folder whose DOS names
+    // changed in between): nothing is written; with A.000's own identity it is changed.
+    make_dir(t / "WORK");
+    const std::string a = geos_file("TEST", 1, ""), b = geos_file("TEST", 1, "");
+    put("A.000", a);
+    put("B.000", b);
+    struct stat sa, sb;
+    ASSERT_EQ(::stat((t / "WORK/A.000").c_str(), &sa), 0);
+    ASSERT_EQ(::stat((t / "WORK/B.000").c_str(), &sb), 0);
+    const std::string template_text = help_text(114).substr(0, 100);
+    HeaderChange change;
+    int16 code = 0;
+    const FileIdentity other{static_cast<std::uint64_t>(sb.st_dev),
+                             static_cast<std::uint64_t>(sb.st_ino)};
+    EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
+                          26, true, change, code, {}, &other),
+              ChangeStep::other_file);
+    EXPECT_EQ(file("A.000"), a);
+    const FileIdentity own{static_cast<std::uint64_t>(sa.st_dev),
+                           static_cast<std::uint64_t>(sa.st_ino)};
+    EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
+                          26, true, change, code, {}, &own),
+              ChangeStep::changed);
+    EXPECT_EQ(file("A.000"), changed(a, "ICON", 2, note(" TEST", "1    ", " ICON", "2    ")));
+    EXPECT_EQ(file("B.000"), b);
+}
