@@ -685,7 +685,7 @@ int main(int argc, char** argv) {
     // from run to run, as with Change Icon.
     for (int n : cfg.set_icon_files) {
         const std::string folder = "SETICON" + std::to_string(n);
-        if (wanted("set-icon")) geos_folder(drive / folder, n);
+        if (wanted("glypher set-icon")) geos_folder(drive / folder, n);
         commands.push_back(
             {.name = "glypher set-icon (" + thousands(n) + " files)", .drive = drive,
              .bare = {"change", (drive / folder).string()}, .span = Span::process,

@@ -239,7 +239,7 @@ ChangeStep change_file(std::string_view path, const IconId& icon, const char* no
         files::close(f);
         return ChangeStep::open_failed;
     }
-    if (expected && !files::is_entry(f, expected->device, expected->inode)) {
+    if (expected && f.host_path != expected->host_path) {
         files::close(f);
         code = status::not_found;
         return ChangeStep::other_file;

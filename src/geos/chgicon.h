@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -49,10 +50,10 @@ enum class ChangeStep {
     other_file,   // the path no longer leads to the file expected (a folder changed): left alone
 };
 
-// A file as the caller found it (stat's st_dev and st_ino), for change_file to check that the
-// path still leads to it.
+// The host file the caller expects the DOS path to lead to (as the DOS view resolves it), for
+// change_file to check that the path still leads there.
 struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
+    std::string host_path;
 };
 
 // What the rewrite changed: the icon the header had, and whether the notes became a change

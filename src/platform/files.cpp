@@ -195,12 +195,6 @@ int16 open_or_create(File& f, std::string_view dos_path, int32 record_length) {
     return s == status::already_exists ? status::access_denied : s;
 }
 
-bool is_entry(const File& f, std::uint64_t device, std::uint64_t inode) {
-    struct stat st;
-    return is_open(f) && ::fstat(f.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device &&
-           static_cast<std::uint64_t>(st.st_ino) == inode;
-}
-
 int16 read_record(File& f, int32 n, void* buffer) {
     int32 got = 0;
     const int16 s = read_records(f, n, 1, buffer, got);

@@ -111,10 +111,6 @@ int16 close_delete(File& f);
 // The size of an existing file in bytes (4 GiB - 1 for larger files).
 int16 file_size(std::string_view dos_path, uint32_t& size);
 
-// True when the open file is the host file of that device and inode number (stat's st_dev and
-// st_ino): that a DOS path still leads to the file a caller looked at by its host path.
-bool is_entry(const File& f, std::uint64_t device, std::uint64_t inode);
-
 // The file-layer status for a host errno value.
 int16 status_of_errno(int error);
 

@@ -8,6 +8,7 @@
 
 #include "common/icon_id.h"
 #include "geos/chgicon.h"
+#include "platform/dosfs.h"
 #include "platform/platform.h"
 #include "shell/cmd_env.h"
 #include "shell/command.h"
@@ -122,10 +123,16 @@ int run_set_icon(const Args& args) {
         } else {
             HeaderChange change;
             int16 code = 0;
-            const FileIdentity identity{f.device, f.inode};
-            const ChangeStep step =
-                change_file(f.dos_path, icon, note_template, year, !dry_run, change, code, {},
-                            f.identified ? &identity : nullptr);
+            const FileIdentity identity{f.resolved};
+            ChangeStep step = change_file(f.dos_path, icon, note_template, year, !dry_run, change,
+                                          code, {}, f.resolved.empty() ? nullptr : &identity);
+            // The DOS names of a folder on the way changed since the walk read it: the path is
+            // looked up again, once.
+            std::string again;
+            if (step == ChangeStep::other_file && plat::dos::dos_path_of(f.host_path, again) &&
+                again != f.dos_path)
+                step = change_file(again, icon, note_template, year, !dry_run, change, code, {},
+                                   &identity);
             if (step == ChangeStep::changed) {
                 ++changed;
                 if (change.notes_changed) ++notes;

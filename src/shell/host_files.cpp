@@ -72,16 +72,6 @@ std::string code_words(int16 code) {
     }
 }
 
-bool HostFiles::visit_file(HostFile& f, const std::function<bool(const HostFile&)>& visit) {
-    struct stat st;
-    f.identified = ::stat(f.host_path.c_str(), &st) == 0;
-    if (f.identified) {
-        f.device = static_cast<std::uint64_t>(st.st_dev);
-        f.inode = static_cast<std::uint64_t>(st.st_ino);
-    }
-    return visit(f);
-}
-
 void HostFiles::fail(const std::string& message) {
     ++failures_;
     if (!quiet_) error(command_, message);
@@ -103,6 +93,8 @@ bool HostFiles::load_parent(const std::string& host_folder) {
     parent_.clear();
     std::string dos_folder;
     if (!dos::dos_path_of(host_folder, dos_folder)) return false;
+    std::string resolved_folder;
+    if (dos::host_path(dos_folder, resolved_folder) != 0) resolved_folder.clear();
     dos::FindData found;
     int16 e = dos::find_first(join_dos(dos_folder, "*.*"), every_entry, found, detail_);
     for (; e == 0; e = dos::find_next(found)) {
@@ -110,6 +102,7 @@ bool HostFiles::load_parent(const std::string& host_folder) {
         std::string name, target;
         if (!dos::found_host_entry(found, name, target)) continue;
         HostFile f = file_of(found, join(host_folder, name), dos_folder);
+        if (!resolved_folder.empty()) f.resolved = join(resolved_folder, name);
         parent_.emplace(std::move(name), std::move(f));
     }
     return true;
@@ -129,6 +122,8 @@ bool HostFiles::walk_folder(const std::string& host, const std::string& dos,
         std::string host, dos;
     };
     std::vector<Sub> subfolders;
+    std::string resolved_folder;
+    if (dos::host_path(dos, resolved_folder) != 0) resolved_folder.clear();
     dos::FindData found;
     int16 e = dos::find_first(join_dos(dos, "*.*"), every_entry, found, detail_);
     if (e != 0 && e != dos_error::file_not_found) {
@@ -147,7 +142,8 @@ bool HostFiles::walk_folder(const std::string& host, const std::string& dos,
         }
         HostFile f = file_of(found, join(host, name), dos);
         f.outside = outside;
-        if (!visit_file(f, visit)) return false;
+        if (!resolved_folder.empty()) f.resolved = join(resolved_folder, name);
+        if (!visit(f)) return false;
     }
     for (const Sub& s : subfolders)
         if (!walk_folder(s.host, s.dos, visit)) return false;
@@ -201,7 +197,7 @@ void HostFiles::walk(const std::vector<std::string>& paths,
         }
         HostFile f = it->second;
         f.host_path = p;
-        if (!visit_file(f, visit)) return;
+        if (!visit(f)) return;
     }
 }
 

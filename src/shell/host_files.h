@@ -30,11 +30,10 @@ struct HostFile {
     std::uint32_t size = 0;             // full detail only
     std::uint16_t dos_date = 0, dos_time = 0; // full detail only
     bool outside = false; // a symbolic link that leads outside the given paths
-    // The host file (stat's st_dev and st_ino, links followed), to check that the DOS path
-    // still leads to it when it is opened: the DOS names of a folder's entries are numbered
-    // over its names, and change when others come and go.
-    bool identified = false;
-    std::uint64_t device = 0, inode = 0;
+    // The host path the DOS path led to when the walk read the folder, to check that it still
+    // leads there when the file is opened: the DOS names of a folder's entries are numbered
+    // over its names, and change when others come and go. Empty when unknown.
+    std::string resolved;
 };
 
 class HostFiles {
@@ -58,7 +57,6 @@ private:
                      const std::function<bool(const HostFile&)>& visit);
     bool inside_roots(std::string_view real) const;
     void fail(const std::string& message);
-    bool visit_file(HostFile& f, const std::function<bool(const HostFile&)>& visit);
     // The files of the folder (by host name), for the files given by name.
     bool load_parent(const std::string& host_folder);
 

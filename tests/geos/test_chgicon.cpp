@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geos/chgicon.h"
+#include "platform/dosfs.h"
 #include "geos_env.h"
 
 using namespace genv;
@@ -277,20 +278,18 @@ TEST_F(ChangeIcon, AFileThatIsNotTheOneExpectedIsLeftAlone) {
     const std::string a = geos_file("TEST", 1, ""), b = geos_file("TEST", 1, "");
     put("A.000", a);
     put("B.000", b);
-    struct stat sa, sb;
-    ASSERT_EQ(::stat((t / "WORK/A.000").c_str(), &sa), 0);
-    ASSERT_EQ(::stat((t / "WORK/B.000").c_str(), &sb), 0);
+    std::string host_a, host_b;
+    ASSERT_EQ(plat::dos::host_path("C:\\WORK\\A.000", host_a), 0);
+    ASSERT_EQ(plat::dos::host_path("C:\\WORK\\B.000", host_b), 0);
     const std::string template_text = help_text(114).substr(0, 100);
     HeaderChange change;
     int16 code = 0;
-    const FileIdentity other{static_cast<std::uint64_t>(sb.st_dev),
-                             static_cast<std::uint64_t>(sb.st_ino)};
+    const FileIdentity other{host_b};
     EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
                           26, true, change, code, {}, &other),
               ChangeStep::other_file);
     EXPECT_EQ(file("A.000"), a);
-    const FileIdentity own{static_cast<std::uint64_t>(sa.st_dev),
-                           static_cast<std::uint64_t>(sa.st_ino)};
+    const FileIdentity own{host_a};
     EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
                           26, true, change, code, {}, &own),
               ChangeStep::changed);
