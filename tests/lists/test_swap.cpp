@@ -11,7 +11,7 @@
 #include "common/records.h"
 #include "lists/lists_env.h"
 #include "lists/swap.h"
-#include "platform/files_internal.h"
+#include "support/write_faults.h"
 #include "support/temp_drive.h"
 #include "ui/toolkit.h"
 
@@ -317,14 +317,14 @@ TEST_F(Swap, AFullDiskIsToldAtTheRecordThatDoesNotFit) {
             strs.current_file.size = n;
             strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(n)};
         };
-        plat::files::detail::fail_writes_after(c.room, ENOSPC);
+        write_faults::fail_writes_after(c.room, ENOSPC);
         int32 n = 1;
         for (; n <= c.fails_at + 5; ++n) {
             set(n);
             SWAP_IO(c.kind, swap::op_write, static_cast<int16>(n), s);
             if (s != 0) break;
         }
-        plat::files::detail::fail_writes_after(-1, 0);
+        write_faults::fail_writes_after(-1, 0);
         EXPECT_EQ(s, status::disk_full);
         EXPECT_EQ(n, c.fails_at);
         SWAPSYNC(c.kind, s);

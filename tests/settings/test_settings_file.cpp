@@ -2,7 +2,7 @@
 // files.
 #include "fixture.h"
 #include "platform/files.h"
-#include "platform/files_internal.h"
+#include "support/write_faults.h"
 #include "support/settings_record.h"
 
 namespace {
@@ -175,13 +175,13 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
     namespace files = plat::files;
     // The first start on a full disk leaves no file (so the next start is a first start
     // again) and says so.
-    files::detail::fail_writes_after(100, ENOSPC);
+    write_faults::fail_writes_after(100, ENOSPC);
     std::string error;
     ASSERT_TRUE(plat::rt::testing::load_script(
         "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
         << error;
     INI_LOAD();
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_EQ(plat::rt::script_exit_code(), -1) << "the message was not shown";
     EXPECT_FALSE(fs::exists(ini()));
     for (const auto& e : fs::directory_iterator(ini().parent_path()))
@@ -193,13 +193,13 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
 
     // A Save that fails part way keeps the saved settings.
     nums.icons_per_folder = 12;
-    files::detail::fail_writes_after(50, ENOSPC);
+    write_faults::fail_writes_after(50, ENOSPC);
     ASSERT_TRUE(plat::rt::testing::load_script(
         "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
         << error;
     int16 st = 0;
     INI_SAVE(st);
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_EQ(st, status::disk_full);
     EXPECT_EQ(read_file(ini()), saved);
     for (const auto& e : fs::directory_iterator(ini().parent_path()))

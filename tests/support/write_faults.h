@@ -1,10 +1,11 @@
-// What tests need from the file services beyond their public interface: a way to make writes
-// fail part way. Internal to the platform layer and its tests.
+// Writes that fail part way, for the tests of what a full disk or a failing write leaves.
+// Every test program but common's links write_faults.cpp, whose host writes take the place of
+// the file services' own (platform/host_io.h); without a fault set they do what those do.
 #pragma once
 
 #include <cstdint>
 
-namespace plat::files::detail {
+namespace write_faults {
 
 // After `bytes` more bytes have been written (by write_record or write_line, to any file),
 // every write fails with the host error `error` (ENOSPC for a full disk). bytes < 0 ends it.
@@ -12,4 +13,4 @@ namespace plat::files::detail {
 // fails with `error`, and the writes of that file then take the room set aside first.
 void fail_writes_after(int64_t bytes, int error);
 
-} // namespace plat::files::detail
+} // namespace write_faults
