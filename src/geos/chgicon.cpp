@@ -190,7 +190,7 @@ Step change_file(const std::string& path, const IconId& icon, const char* note_t
     code = files::read_record(f, 1, original);
     // A file that is no GEOS file any more (replaced since the list was built) has no header
     // to change: it is reported like one too short for a header, and left alone.
-    if (code == 0 && std::memcmp(original, strs.geos_signature, 4) != 0) code = status::end_of_file;
+    if (code == 0 && !has_geos_signature(original)) code = status::end_of_file;
     if (code != 0) {
         files::close(f);
         return Step::read_failed;
@@ -246,8 +246,8 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 
 void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
                      const char* note_template, int16 year, IconId& old_icon) {
-    old_icon = icon_id_at(header, geos_header::token);
-    put_icon_id(header, geos_header::token, icon);
+    old_icon = header_token(header);
+    set_header_token(header, icon);
     char* notes = reinterpret_cast<char*>(header.data() + geos_header::notes);
     if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
 }

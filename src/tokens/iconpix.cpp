@@ -22,11 +22,6 @@
 
 namespace {
 
-void put16(unsigned char* header, int offset, int value) {
-    header[offset] = static_cast<unsigned char>(value & 0xFF);
-    header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
 std::string text_of(const Text<384>& record, std::size_t length) {
     return std::string(record.view().substr(0, length));
 }
@@ -82,19 +77,20 @@ void stem_now(Text<6>& stem) {
     PIX_STEM(std::string_view(digits, 2), hour, minute, second, day, stem);
 }
 
-// The parts of the header that are the same for every picture.
-void prepare_header(unsigned char* header, int16 major, int16 minor) {
-    std::memset(header, 0, geos_header::size);
-    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
-    std::memcpy(header, signature, 4);
-    header[geos_header::long_name + 4] = ',';
-    put16(header, geos_header::file_type, 2);
-    put16(header, geos_header::release, major);
-    put16(header, geos_header::release + 2, minor);
-    put16(header, geos_header::release + 4, major);
-    put16(header, geos_header::release + 6, minor);
-    put16(header, 52, 3);
-    std::memcpy(header + geos_header::creator, picture_creator, 4);
+// The fields every picture's header shares: this program's version and the credit line.
+struct PictureHeader {
+    NewGeosHeader fields;
+    std::string notes;
+};
+
+PictureHeader picture_header(int16 major, int16 minor) {
+    PictureHeader p;
+    NewGeosHeader& f = p.fields;
+    f.file_type = 2;
+    f.release_major = static_cast<uint16_t>(major);
+    f.release_minor = static_cast<uint16_t>(minor);
+    f.protocol_major = 3;
+    std::memcpy(f.creator.token, picture_creator, 4);
 
     int16 year, month, day;
     plat::get_date(year, month, day);
@@ -103,34 +99,36 @@ void prepare_header(unsigned char* header, int16 major, int16 minor) {
                   in_german() ? "Glypher %s IconBild, (C) 1996-%02d die Glypher-Autoren"
                               : "Glypher %s icon picture, (C) 1996-%02d the Glypher authors",
                   mtext.program_version.str().c_str(), static_cast<int>(year % 100));
-    std::memcpy(header + geos_header::notes, notes, std::min<std::size_t>(std::strlen(notes), 99));
+    p.notes.assign(notes, std::min<std::size_t>(std::strlen(notes), 99));
+    return p;
 }
 
-// The fields of one icon: long name, token, manufacturer, creation date and time.
-void icon_header(unsigned char* header, const IconId& icon, int16 counter) {
-    unsigned char* name = header + geos_header::long_name;
-    std::memcpy(name, icon.token, 4);
-    std::memset(name + 5, 0, geos_header::long_name_length - 5);
+// The header of one icon's picture: the shared fields, and the long name ("TTTT,digits" and
+// the counter), the token and the creation date and time of this one.
+void icon_header(const PictureHeader& shared, const IconId& icon, int16 counter,
+                 std::span<std::uint8_t, geos_header::size> header) {
     Text<5> digits;
     FMT_I5(icon.manufacturer, digits);
-    std::string rest = digits.str();
+    std::string name = std::string(icon.token, 4) + "," + digits.str();
     if (counter > 0) {
         char number[8];
         std::snprintf(number, sizeof number, " -%03d", static_cast<int>(counter % 1000));
-        rest += number;
+        name += number;
     }
-    std::memcpy(name + 5, rest.data(), rest.size());
-
-    std::memcpy(header + geos_header::token, icon.token, 4);
-    put16(header, geos_header::manufacturer, icon.manufacturer);
 
     int16 year, month, day, hour, minute, second, hundredths;
     plat::get_date(year, month, day);
     plat::get_time(hour, minute, second, hundredths);
     uint16_t time, date;
     PACKDT(hour, minute, second, day, month, static_cast<int16>(year - 1900), time, date);
-    put16(header, geos_header::created_date, date);
-    put16(header, geos_header::created_time, time);
+
+    NewGeosHeader f = shared.fields;
+    f.long_name = name;
+    f.token = icon;
+    f.notes = shared.notes;
+    f.created_date = date;
+    f.created_time = time;
+    write_geos_header(f, header);
 }
 
 // True when the DOS path names an existing folder.
@@ -261,8 +259,8 @@ void ICON_PIX() {
     // The header every picture shares, with this program's version.
     int16 major, minor;
     VERSNUM(mtext.program_version.view(), major, minor);
+    const PictureHeader shared = picture_header(major, minor);
     unsigned char header[geos_header::size];
-    prepare_header(header, major, minor);
 
     // The range.
     const int16 ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
@@ -352,7 +350,7 @@ void ICON_PIX() {
                 if (done) break;
             }
             // The header of this icon.
-            icon_header(header, icon, counter);
+            icon_header(shared, icon, counter, header);
 
             // A new file, never one that is there.
             const std::string file_path = path + name.str();
