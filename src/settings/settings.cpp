@@ -12,7 +12,6 @@
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "settings/colors.h"
-#include "settings/menutext.h"
 #include "ui/boxes.h"
 #include "ui/toolkit.h"
 
@@ -228,7 +227,6 @@ void INI_LOAD() {
     nums.language = lang_english;
     mtext.program_version = "4.10";
     toolkit_defaults();
-    MENUTXT();
 
     // The program folder, which the command line has not given yet.
     split_program_path(plat::dos::program_path());

@@ -59,7 +59,7 @@ void split_program_path(std::string_view path);
 // when missing: a failed write leaves the old file as it was.
 void INI_IO(int16& status, int16 mode);
 
-// Start-up: the built-in values, the English menu texts, the settings file (defaults on the first
+// Start-up: the built-in values (the language English), the settings file (defaults on the first
 // start, when Setup -> "GeoWorks Path" becomes the current item), the palette. Rewrites the file
 // when defaults had to be supplied. A file that cannot be read (or a folder of that name) or one
 // of the wrong size gets a message and the defaults, and stays as it is until the next Save.

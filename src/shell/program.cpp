@@ -7,28 +7,17 @@
 
 #include "common/icon_id.h"
 #include "common/records.h"
-#include "geos/chgicon.h"
-#include "geos/chgpath.h"
-#include "geos/dirname.h"
-#include "geos/filelist.h"
-#include "geos/folders.h"
 #include "geos/geosfile.h"
-#include "geos/hasdirnm.h"
 #include "geos/statline.h"
 #include "lists/swap.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"
-#include "settings/colors.h"
 #include "settings/menutext.h"
 #include "settings/optcmds.h"
 #include "settings/settings.h"
+#include "shell/menu_table.h"
 #include "shell/startup.h"
-#include "tokens/geospath.h"
-#include "tokens/iconinput.h"
-#include "tokens/iconlist.h"
 #include "tokens/iconlist_text.h"
-#include "tokens/iconpix.h"
-#include "tokens/rename.h"
 #include "tokens/tdb.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
@@ -163,132 +152,16 @@ void show_status() {
     STATLINE(status.view());
 }
 
-void set_item_enables() {
-    ui.item_enabled[2][5] = !HASDIRNM(strs.current_dir.view());
-    const bool icons = nums.icon_count > 0;
-    ui.item_enabled[3][1] = ui.item_enabled[3][7] = ui.item_enabled[3][8] = icons;
-    if (nums.selected_icon_index > 0 || nums.selected_icon_index == -999) {
-        ui.item_enabled[3][2] = nums.selected_count > 0;
-        ui.item_enabled[3][6] = nums.selected_icon_index > 0;
-    } else {
-        ui.item_enabled[3][2] = ui.item_enabled[3][6] = false;
-    }
-    ui.item_enabled[4][7] = opt.settings_changed;
-}
-
-void save_settings() {
-    int16 status = 0;
-    INI_SAVE(status);
-    if (status == 0) {
-        PD_CLOSE();
-        nums.chosen_item = 1;
-        reopen_pulldown = true;
-    }
-}
-
-// No token database: the Setup menu opens at "GeoWorks Path" instead.
-void open_at_geoworks_path(int16& chosen_menu, int16& chosen_item) {
-    PD_CLOSE();
-    TITLE_OFF();
-    menu.current_menu = 4;
-    scr.current_item[4] = 2;
-    TITLE_ON();
-    chosen_menu = 4;
-    chosen_item = 2;
-}
-
-// Runs the command that owns the chosen menu and item.
-void dispatch(int16& chosen_menu, int16& chosen_item, int16 highlight_row, int16 pulldown_column) {
+// Runs the command of the chosen menu and item.
+void dispatch(const MenuCommand& command, int16& chosen_menu, int16& chosen_item,
+              int16 highlight_row, int16 pulldown_column) {
     const int16 m = chosen_menu, i = chosen_item;
     // A disabled item never runs, however it was reached.
     if (m < 1 || m > max_menus || i < 1 || i > max_items || !ui.item_enabled[m][i]) return;
-    if (m == 1 && i == 1) {
-        PD_CLOSE();
-        CHGPATH();
-    } else if (m == 1 && i == 2) {
-        CHGDRIVE(textbox_save.data(), highlight_row, pulldown_column);
-    } else if (m == 2 && i == 1) {
-        // The entry limit is taken when a new list is to be built, and kept while it stands.
-        static int16 limit = file_list_limit;
-        PD_CLOSE();
-        int16 status = 0;
-        FOLDWALK(1024, status);
-        if (status == 0) {
-            if (!opt.file_list_built) limit = opt.file_mode ? file_list_limit : nums.folder_count;
-            SELFILES(limit);
-        }
-    } else if (m == 2 && i == 2) {
-        SELOPTS();
-    } else if (m == 3 && i == 1) {
-        PD_CLOSE();
-        SEL_ICON();
-        reopen_pulldown = true;
-    } else if (m == 2 && i == 5) {
-        int16 status = 0;
-        MKDIRHERE(status);
-        if (status == 0) {
-            ui.item_enabled[2][5] = false;
-            PD_CLOSE();
-            chosen_item = 1;
-            reopen_pulldown = true;
-        }
-    } else if (m == 2 && i == 3) {
-        SORTOPTS(1);
-    } else if (m == 2 && i == 4) {
-        TYPEOPTS();
-    } else if (m == 3 && i == 2) {
-        CHGICON();
-        reopen_pulldown = true;
-    } else if (m == 3 && i == 3) {
-        int16 result = 0;
-        TDB_OPS(result);
-        reopen_pulldown = true;
-        if (result == 1) open_at_geoworks_path(chosen_menu, chosen_item);
-    } else if (m == 3 && i == 4) {
-        TDB_OPTS(highlight_row);
-        reopen_pulldown = true;
-    } else if (m == 3 && i == 5) {
-        MAN_ICON();
-        reopen_pulldown = true;
-    } else if (m == 3 && i == 6) {
-        int16 result = 0;
-        TDB_RENAME(result);
-        if (result == 1) {
-            open_at_geoworks_path(chosen_menu, chosen_item);
-            reopen_pulldown = true;
-        }
-    } else if (m == 3 && i == 7) {
-        DUMP_ICL();
-    } else if (m == 3 && i == 8) {
-        ICON_PIX();
-    } else if (m == 4 && i == 2) {
-        int16 result = 0;
-        GEOS_PTH(result);
-        if (result == 1) reopen_pulldown = true;
-    } else if (m == 4 && i == 3) {
-        int16 result = 0;
-        PIX_PARM(result);
-        if (result == 1) reopen_pulldown = true;
-    } else if (m == 4 && i == 1) {
-        LANGSWAP();
-        PD_CLOSE();
-        DRW_MBAR();
-        reopen_pulldown = true;
-    } else if (m == 4 && i == 4) {
-        TDB_OPTS(highlight_row);
-        reopen_pulldown = true;
-    } else if (m == 4 && i == 5) {
-        SORTOPTS(2);
-        reopen_pulldown = true;
-    } else if (m == 4 && i == 6) {
-        PD_CLOSE();
-        int16 result = 0;
-        COLORDLG(result);
-        reopen_pulldown = true;
-        if (result != 0) opt.settings_changed = true;
-    } else if (m == 4 && i == 7) {
-        save_settings();
-    }
+    if (!command.run) return;
+    MenuCall call{chosen_menu, chosen_item, highlight_row, pulldown_column, textbox_save.data()};
+    command.run(call);
+    if (call.reopen_pulldown) reopen_pulldown = true;
 }
 
 // The menu loop; returns when the user leaves the program.
@@ -330,7 +203,7 @@ void command_loop(int16 requested_menu, int16 requested_item) {
         // no item is bound to one. Only F1 (help) and F12 (the clock style) do something.
         if (kind == 1 && key != menu.keys.enter && is_function_key(key)) {
             if (key == menu.keys.f[1]) {
-                GY_HELP0(1);
+                GY_HELP0(menu_help_page(nums.chosen_menu, nums.chosen_item));
                 // MAINMNU returned the key with the current menu and item: asking for them
                 // again brings the user back to the same title and pull-down.
                 requested_menu = nums.chosen_menu;
@@ -341,11 +214,13 @@ void command_loop(int16 requested_menu, int16 requested_item) {
             }
             if (key == menu.keys.f[12] && menu.date_column <= scr.right_column) CLOCKDLG();
         } else {
-            if (nums.chosen_menu == 1 && nums.chosen_item == scr.item_count[1] &&
-                nums.chosen_item > 0)
-                return;
+            // A pair that is in no row of the table (0/0 for the mouse form of F12) does nothing.
+            const MenuCommand* command = find_menu_command(nums.chosen_menu, nums.chosen_item);
+            if (command && !command->run) return; // the item that ends the program
             kept_message_taken();
-            dispatch(nums.chosen_menu, nums.chosen_item, highlight_row, pulldown_column);
+            if (command)
+                dispatch(*command, nums.chosen_menu, nums.chosen_item, highlight_row,
+                         pulldown_column);
             hold_message = kept_message();
         }
 
@@ -440,7 +315,7 @@ int run_program(const std::vector<std::string>& args) {
             nums.saved_language = nums.saved_language == lang_english ? lang_german : lang_english;
         copy_saved_options();
         if (nums.saved_language != nums.language) {
-            LANGSWAP();
+            LANGSWAP(menu_word);
             DRW_MBAR();
         }
         opt.settings_changed = false;

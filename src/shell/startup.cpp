@@ -6,7 +6,9 @@
 #include "common/records.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"
+#include "settings/menutext.h"
 #include "settings/settings.h"
+#include "shell/menu_table.h"
 #include "ui/menus.h"
 #include "ui/toolkit.h"
 
@@ -41,6 +43,7 @@ void startup_sequence() {
 
     VGA_INIT();
     INI_LOAD();
+    MENUTXT(menu_word);
     // The first start (no settings file) leaves Setup -> "GeoWorks Path" current; the layout
     // below starts every menu at its first item, so that state is kept across it.
     const bool opens_at_geoworks_path = menu.current_menu == 4 && scr.current_item[4] == 2;

@@ -58,6 +58,11 @@ inline void right() {
 
 class ProgramState : public ::testing::Test {
   protected:
+    // The menus' words: the settings have none of their own; a test of the program's menus
+    // gives the program's table.
+    explicit ProgramState(MenuWords words = nullptr) : menu_words(words) {}
+    const MenuWords menu_words;
+
     fs::path home;
 
     void SetUp() override {
@@ -102,7 +107,7 @@ class ProgramState : public ::testing::Test {
         mtext.yes_word = "YES";
         mtext.no_word = "NO";
         nums.language = lang_english;
-        MENUTXT();
+        MENUTXT(menu_words);
         analyse_menus();
         lay_out_titles();
         split_program_path(plat::dos::program_path());

@@ -226,4 +226,293 @@ inline Bytes index_over_its_handle(std::uint32_t& index_entry) {
     return f;
 }
 
+// A token database laid out as GEOS leaves one after an update, every structure sound: the
+// GEOS header ("Token Database", protocol 2.0), the token map, the database map with its empty
+// ungroup group, the index in a group of its own, the moniker lists in the 0xFFFF group and the
+// monikers of each type in a group of their own (one run of 64 item structures and one of 5
+// block structures each, one item block), all blocks in handle order, the VM header last and
+// `spare` unassigned handles. With `free_range` a 32-byte free range lies after the index's
+// item block.
+struct FixtureMoniker {
+    unsigned type; // the list-entry word, 0x13C6 ...
+    Bytes bytes;   // the moniker item
+};
+struct FixtureToken {
+    std::string token;
+    int manufacturer = 0;
+    std::vector<FixtureMoniker> monikers;
+};
+struct FixtureOptions {
+    bool double_byte = false;
+    int spare = 3;
+    bool free_range = false;
+};
+
+// A moniker item: a bitmap drawn at the pen (0x51 colour, 0x4D monochrome) and the end code.
+inline Bytes bitmap_moniker(unsigned vm_type, unsigned width, unsigned height, unsigned b_type,
+                            const Bytes& rows, unsigned compaction = 0) {
+    Bytes m;
+    m.push_back(static_cast<std::uint8_t>(vm_type));
+    put16(m, 1, width);
+    put16(m, 3, height);
+    m.push_back((b_type & 7) == 0 ? 0x4D : 0x51);
+    put16(m, 6, 6 + static_cast<unsigned>(rows.size()));
+    put16(m, 8, width);
+    put16(m, 10, height);
+    m.push_back(static_cast<std::uint8_t>(compaction));
+    m.push_back(static_cast<std::uint8_t>(b_type));
+    m.insert(m.end(), rows.begin(), rows.end());
+    m.push_back(0);
+    return m;
+}
+// A monochrome 48 x 30 picture (type 0x13C1) whose rows are all `fill`.
+inline FixtureMoniker mono_48x30(std::uint8_t fill = 0x5A) {
+    return {0x13C1, bitmap_moniker(0x41, 48, 30, 0x00, Bytes(6 * 30, fill))};
+}
+// A 4-bit 15 x 15 tool picture with mask (type 0x04C6), colour `c` everywhere.
+inline FixtureMoniker color_15x15(std::uint8_t c = 9) {
+    Bytes rows;
+    for (int y = 0; y < 15; ++y) {
+        rows.push_back(0xFF);
+        rows.push_back(0xFE);
+        for (int x = 0; x < 8; ++x) rows.push_back(static_cast<std::uint8_t>(c << 4 | c));
+    }
+    return {0x04C6, bitmap_moniker(0x46, 15, 15, 0x11, rows)};
+}
+
+inline Bytes sound_tdb(const std::vector<FixtureToken>& tokens, FixtureOptions o = {}) {
+    if (tokens.empty()) throw std::logic_error("a fixture has at least one token");
+    constexpr unsigned pos0 = 24, header_handle = 0x20;
+    std::vector<Bytes> blocks; // by handle (index 0 = the header's)
+    std::vector<unsigned> uids, flags;
+    auto handle_of = [](std::size_t k) { return static_cast<unsigned>(0x20 + 12 * k); };
+    auto new_block = [&](unsigned uid, unsigned fl) {
+        blocks.emplace_back();
+        uids.push_back(uid);
+        flags.push_back(fl);
+        return handle_of(blocks.size() - 1);
+    };
+    auto pad16 = [](Bytes& b) { b.resize((b.size() + 15) & ~std::size_t{15}, 0); };
+    new_block(0x8000, 0); // the header
+    const unsigned token_map = new_block(0, 0);
+    const unsigned db_map = new_block(0xFF00, 0);
+    const unsigned ungroup = new_block(0xFF01, 0);
+
+    // A group with these items, in one item block.
+    struct Made {
+        unsigned group;
+        std::vector<unsigned> items;
+    };
+    auto make_group = [&](const std::vector<Bytes>& items) {
+        if (items.size() > 64) throw std::logic_error("at most 64 items a group");
+        const unsigned g = new_block(0xFF01, 0);
+        const unsigned ib = new_block(0xFF02, 1);
+        Bytes gb(302, 0);
+        put16(gb, 0, g);
+        put16(gb, 6, 272);
+        put16(gb, 8, items.size() < 64 ? 16 + 4 * static_cast<unsigned>(items.size()) : 0);
+        put16(gb, 10, 278);
+        put16(gb, 12, 302);
+        Made made{g, {}};
+        const unsigned handles = 32;
+        Bytes b(20 + 2 * handles, 0);
+        for (std::size_t k = 0; k < 64; ++k) {
+            const unsigned at = 16 + 4 * static_cast<unsigned>(k);
+            if (k < items.size()) {
+                put16(gb, at, 272);
+                put16(gb, at + 2, 20 + 2 * static_cast<unsigned>(k));
+                made.items.push_back(at);
+                put16(b, b.size(), static_cast<unsigned>(items[k].size() + 2));
+                put16(b, 20 + 2 * k, static_cast<unsigned>(b.size()));
+                b.insert(b.end(), items[k].begin(), items[k].end());
+                b.resize((b.size() + 3) & ~std::size_t{3}, 0);
+            } else if (k + 1 < 64) {
+                put16(gb, at, at + 4);
+            }
+        }
+        put16(gb, 272, 0);
+        put16(gb, 274, ib);
+        put16(gb, 276, static_cast<unsigned>(items.size()));
+        for (unsigned at = 278; at < 302; at += 6) put16(gb, at, at + 6 < 302 ? at + 6 : 0);
+        pad16(gb);
+        put16(b, 0, ib);
+        put16(b, 2, 20);
+        put16(b, 4, 0x0100);
+        put16(b, 8, static_cast<unsigned>(b.size()));
+        put16(b, 10, handles);
+        put16(b, 16, ib);
+        put16(b, 18, 272);
+        pad16(b);
+        blocks[(g - 0x20) / 12] = gb;
+        blocks[(ib - 0x20) / 12] = b;
+        return made;
+    };
+
+    Bytes index(24 * (tokens.size() + 1), 0);
+    const Made index_group = make_group({index});
+
+    // The monikers of each type, in a group of their own.
+    std::vector<unsigned> types;
+    for (const FixtureToken& t : tokens)
+        for (const FixtureMoniker& m : t.monikers)
+            if (std::find(types.begin(), types.end(), m.type) == types.end()) types.push_back(m.type);
+    std::vector<Bytes> lists(tokens.size());
+    const Made list_group = make_group(lists); // sizes fixed below
+    std::map<unsigned, Made> by_type;
+    std::map<unsigned, std::size_t> used_of_type;
+    for (unsigned type : types) {
+        std::vector<Bytes> items;
+        for (const FixtureToken& t : tokens)
+            for (const FixtureMoniker& m : t.monikers)
+                if (m.type == type) items.push_back(m.bytes);
+        by_type[type] = make_group(items);
+    }
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        Bytes& list = lists[k];
+        for (const FixtureMoniker& m : tokens[k].monikers) {
+            const Made& g = by_type[m.type];
+            const std::size_t j = list.size();
+            put16(list, j, m.type);
+            put16(list, j + 2, g.group);
+            put16(list, j + 4, g.items.at(used_of_type[m.type]++));
+        }
+        Bytes e = entry_bytes({tokens[k].token, tokens[k].manufacturer, list_group.group,
+                               list_group.items[k], 0});
+        std::copy(e.begin(), e.end(), index.begin() + 24 * static_cast<std::ptrdiff_t>(k + 1));
+    }
+    // The lists and the index with their real bytes: rebuild those two groups in place.
+    {
+        const std::size_t saved = blocks.size();
+        const Made again_index = make_group({index});
+        const Made again_lists = make_group(lists);
+        blocks[(index_group.group - 0x20) / 12] = blocks[(again_index.group - 0x20) / 12];
+        blocks[(index_group.group - 0x20) / 12 + 1] = blocks[(again_index.group - 0x20) / 12 + 1];
+        blocks[(list_group.group - 0x20) / 12] = blocks[(again_lists.group - 0x20) / 12];
+        blocks[(list_group.group - 0x20) / 12 + 1] = blocks[(again_lists.group - 0x20) / 12 + 1];
+        for (unsigned h : {index_group.group, list_group.group}) {
+            Bytes& gb = blocks[(h - 0x20) / 12];
+            Bytes& ib = blocks[(h - 0x20) / 12 + 1];
+            put16(gb, 0, h);
+            put16(gb, 274, h + 12);
+            put16(ib, 0, h + 12);
+            put16(ib, 16, h + 12);
+        }
+        blocks.resize(saved);
+        uids.resize(saved);
+        flags.resize(saved);
+    }
+
+    Bytes tm(4, 0);
+    put16(tm, 4, 0xFFFF);
+    put16(tm, 6, list_group.group);
+    for (unsigned type : types) {
+        put16(tm, tm.size(), type);
+        put16(tm, tm.size(), by_type[type].group);
+    }
+    unsigned allocated = 64;
+    while (allocated < tm.size()) allocated += 16;
+    put16(tm, 2, static_cast<unsigned>(tm.size()));
+    put16(tm, 0, allocated);
+    tm.resize(allocated, 0);
+    blocks[(token_map - 0x20) / 12] = tm;
+    Bytes dm(16, 0);
+    put16(dm, 0, db_map);
+    put16(dm, 4, index_group.group);
+    put16(dm, 6, index_group.items[0]);
+    put16(dm, 8, ungroup);
+    blocks[(db_map - 0x20) / 12] = dm;
+    Bytes ug(16, 0);
+    put16(ug, 0, ungroup);
+    put16(ug, 4, 0x8000);
+    put16(ug, 12, 16);
+    blocks[(ungroup - 0x20) / 12] = ug;
+
+    // The file: GEOS header, VM file header, blocks, the VM header.
+    const std::size_t used = blocks.size();
+    const std::size_t table = used + (o.free_range ? 1 : 0) + static_cast<std::size_t>(o.spare);
+    const unsigned last_handle = handle_of(table);
+    const unsigned header_size = (last_handle + 15) & ~15u;
+    Bytes f(256 + pos0, 0);
+    static const std::uint8_t sig[4] = {0xC7, 0x45, 0xC1, 0x53};
+    std::copy(sig, sig + 4, f.begin());
+    const std::string name = "Token Database";
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if (o.double_byte)
+            put16(f, 4 + 2 * k, static_cast<unsigned char>(name[k]));
+        else
+            f[4 + k] = static_cast<std::uint8_t>(name[k]);
+    }
+    put16(f, 40, 2);
+    put16(f, 42, o.double_byte ? 0x0400 : 0);
+    put16(f, 52, 2);
+    std::vector<std::uint32_t> pos(used, 0);
+    std::uint32_t free_pos = 0;
+    const unsigned free_handle = handle_of(used);
+    std::uint64_t used_size = header_size;
+    for (std::size_t k = 1; k < used; ++k) {
+        pos[k] = static_cast<std::uint32_t>(f.size() - 256);
+        f.insert(f.end(), blocks[k].begin(), blocks[k].end());
+        used_size += blocks[k].size();
+        if (o.free_range && handle_of(k) == index_group.group + 12) {
+            free_pos = static_cast<std::uint32_t>(f.size() - 256);
+            f.insert(f.end(), 32, 0xCC);
+        }
+    }
+    const std::uint32_t header_pos = static_cast<std::uint32_t>(f.size() - 256);
+    Bytes h(header_size, 0);
+    put16(h, 0, 0x00FB);
+    if (o.free_range) {
+        put16(h, 2, free_handle);
+        put16(h, 4, free_handle);
+        put16(h, 10, 1);
+        put32(h, free_handle + 4, 32);
+        put32(h, free_handle + 8, free_pos);
+    }
+    // Spare handles: pushed one after the other, so the highest is the head.
+    const std::size_t first_spare = used + (o.free_range ? 1 : 0);
+    put16(h, 6, o.spare ? handle_of(table - 1) : 0);
+    for (std::size_t k = first_spare + 1; k < table; ++k) put16(h, handle_of(k), handle_of(k - 1));
+    put16(h, 8, last_handle);
+    put16(h, 12, static_cast<unsigned>(o.spare));
+    put16(h, 14, static_cast<unsigned>(used));
+    put16(h, 16, 1);
+    put16(h, 20, token_map);
+    put16(h, 22, 0x4640);
+    put32(h, 24, static_cast<std::uint32_t>(used_size));
+    put16(h, 30, db_map);
+    for (std::size_t k = 0; k < used; ++k) {
+        const unsigned e = handle_of(k);
+        h[e + 2] = 0xFF;
+        h[e + 3] = static_cast<std::uint8_t>(flags[k]);
+        put16(h, e + 4, uids[k]);
+        put16(h, e + 6, k == 0 ? header_size : static_cast<unsigned>(blocks[k].size()));
+        put32(h, e + 8, k == 0 ? header_pos : pos[k]);
+    }
+    f.insert(f.end(), h.begin(), h.end());
+    put16(f, 256, 0xADEB);
+    put16(f, 258, header_size);
+    put32(f, 260, header_pos);
+    (void)header_handle;
+    return f;
+}
+
+// The file offset of VM block `handle` of a file whose VM header is sound, and its size.
+inline std::uint32_t block_at(const Bytes& f, unsigned handle, unsigned* size = nullptr) {
+    const std::uint32_t h = 256 + (get16(f, 260) | get16(f, 262) << 16);
+    if (size) *size = get16(f, h + handle + 6);
+    return 256 + (get16(f, h + handle + 8) | get16(f, h + handle + 10) << 16);
+}
+inline std::uint32_t vm_header_at(const Bytes& f) {
+    return 256 + (get16(f, 260) | get16(f, 262) << 16);
+}
+
+// Three tokens with the pictures of a real database's kinds.
+inline std::vector<FixtureToken> fixture_tokens() {
+    return {
+        {"FLDR", 0, {mono_48x30(0x5A), color_15x15(9)}},
+        {"nAPP", 5, {mono_48x30(0xFF)}},
+        {"WORD", 16431, {color_15x15(12), mono_48x30(0x00)}},
+    };
+}
+
 } // namespace test_support

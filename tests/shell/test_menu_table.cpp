@@ -1,9 +1,18 @@
-// The menu vocabulary in both languages and the language switch.
-#include "fixture.h"
+// The menus' table: the texts of both languages, the language switch that takes them, the
+// enables and the item that ends the program.
+#include "shell/menu_table.h"
+
+#include <set>
+#include <utility>
+
+#include "settings/fixture.h"
 
 namespace {
 
-using fixture::ProgramState;
+class ProgramState : public fixture::ProgramState {
+  protected:
+    ProgramState() : fixture::ProgramState(menu_word) {}
+};
 
 std::string utf8(const Text<32>& t) {
     return cp437::to_utf8(t.trim());
@@ -34,7 +43,7 @@ TEST_F(ProgramState, MenuTextsOfBothLanguagesInCodePage437) {
     };
     for (int language : {1, 2}) {
         nums.language = static_cast<int16>(language);
-        MENUTXT();
+        MENUTXT(menu_word);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "language " << language << " menu " << c.menu_number
                                             << " entry " << c.entry);
@@ -52,7 +61,7 @@ TEST_F(ProgramState, MenuTextsOfBothLanguagesInCodePage437) {
         for (int m = 1; m <= 4; ++m) {
             bool gap = false;
             for (int i = 1; i <= max_items; ++i) {
-                auto text = menu_vocabulary(language, m, i);
+                auto text = menu_word(language, m, i);
                 EXPECT_LE(text.size(), 32u);
                 if (text.empty())
                     gap = true;
@@ -64,7 +73,7 @@ TEST_F(ProgramState, MenuTextsOfBothLanguagesInCodePage437) {
 
 TEST_F(ProgramState, LanguageSwitchThereAndBack) {
     opt.settings_changed = false;
-    LANGSWAP();
+    LANGSWAP(menu_word);
     EXPECT_EQ(nums.language, 2);
     EXPECT_EQ(nums.saved_language, 2);
     EXPECT_TRUE(opt.settings_changed);
@@ -87,7 +96,7 @@ TEST_F(ProgramState, LanguageSwitchThereAndBack) {
     EXPECT_EQ(menu.menu_width[7], 10);
 
     opt.settings_changed = false;
-    LANGSWAP();
+    LANGSWAP(menu_word);
     EXPECT_EQ(nums.language, 1);
     EXPECT_EQ(nums.saved_language, 1);
     EXPECT_TRUE(opt.settings_changed);
@@ -101,9 +110,70 @@ TEST_F(ProgramState, LanguageSwitchThereAndBack) {
 // A language the program does not know switches to German like English does.
 TEST_F(ProgramState, LanguageSwitchFromAnUnknownLanguage) {
     nums.language = 0;
-    LANGSWAP();
+    LANGSWAP(menu_word);
     EXPECT_EQ(nums.language, 2);
     EXPECT_EQ(menu_text(mtext, 2, 0).str(), "Dateien");
+}
+
+// One row per item; exactly one item ends the program; every help page is one of the file's.
+TEST(MenuTable, EachItemHasOneRowAndOneEndsTheProgram) {
+    std::set<std::pair<int, int>> places;
+    int ending = 0;
+    for (const MenuCommand& c : menu_commands()) {
+        SCOPED_TRACE(testing::Message() << "menu " << c.menu_number << " item " << c.item);
+        EXPECT_TRUE(places.insert({c.menu_number, c.item}).second) << "a second row";
+        EXPECT_GE(c.menu_number, 1);
+        EXPECT_LE(c.menu_number, max_menus);
+        EXPECT_GE(c.item, 1);
+        EXPECT_LE(c.item, max_items);
+        EXPECT_GE(c.help_page, 1);
+        EXPECT_LE(c.help_page, 10);
+        EXPECT_FALSE(c.english.empty());
+        EXPECT_FALSE(c.german.empty());
+        if (!c.run) ++ending;
+    }
+    EXPECT_EQ(ending, 1);
+    ASSERT_NE(find_menu_command(1, 3), nullptr);
+    EXPECT_EQ(find_menu_command(1, 3)->run, nullptr) << "Exit GLYPHER";
+    EXPECT_EQ(find_menu_command(1, 4), nullptr);
+    EXPECT_EQ(find_menu_command(0, 0), nullptr);
+    EXPECT_EQ(menu_help_page(0, 0), 1);
+    // The first start (no settings file) opens at Setup, item 2.
+    EXPECT_EQ(menu_word(1, 4, 2), "GeoWorks Path");
+}
+
+// The enables follow the state each pass; items that say nothing keep what they have.
+TEST_F(ProgramState, EnablesFollowTheIconsTheFilesAndTheSettings) {
+    struct Case {
+        const char* what;
+        int16 icons, selected_icon, selected_files;
+        bool settings_changed;
+        bool select_icon, change_icon, rename_icon, dump, pictures, save;
+    } cases[] = {
+        {"nothing", 0, 0, 0, false, false, false, false, false, false, false},
+        {"icons", 5, 0, 0, false, true, false, false, true, true, false},
+        {"icon chosen, no files", 5, 2, 0, false, true, false, true, true, true, false},
+        {"icon chosen and files", 5, 2, 3, false, true, true, true, true, true, false},
+        {"icon typed in and files", 0, -999, 3, false, false, true, false, false, false, false},
+        {"no icon chosen, files", 5, -1, 3, true, true, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nums.icon_count = c.icons;
+        nums.selected_icon_index = c.selected_icon;
+        nums.selected_count = c.selected_files;
+        opt.settings_changed = c.settings_changed;
+        ui.item_enabled[1][2] = false; // an item without a rule is left alone
+        set_item_enables();
+        EXPECT_EQ(ui.item_enabled[3][1], c.select_icon);
+        EXPECT_EQ(ui.item_enabled[3][2], c.change_icon);
+        EXPECT_EQ(ui.item_enabled[3][6], c.rename_icon);
+        EXPECT_EQ(ui.item_enabled[3][7], c.dump);
+        EXPECT_EQ(ui.item_enabled[3][8], c.pictures);
+        EXPECT_EQ(ui.item_enabled[4][7], c.save);
+        EXPECT_TRUE(ui.item_enabled[3][3]);
+        EXPECT_FALSE(ui.item_enabled[1][2]);
+    }
 }
 
 } // namespace
