@@ -35,6 +35,30 @@ constexpr int16 not_open = 6410;       // operation on a file that is not open
 constexpr int16 bad_record = 6411;     // record number below 1, or bad record length
 constexpr int16 file_busy = 6414;      // file busy (a running program, a locked file)
 constexpr int16 not_writable = 6418;   // write to a file opened read-only
+
+// The cause of a file-layer code in words, in English or German (code page 437), for the
+// messages that show the number: "access denied" for 6413. Null for a code that is not one of
+// the file layer's.
+constexpr const char* cause(int16 code, bool german) {
+    switch (code) {
+    case invalid_name: return german ? "ung\x81ltiger Name" : "invalid name";
+    case name_too_long: return german ? "Name zu lang" : "name too long";
+    case is_directory: return german ? "ist ein Ordner" : "is a folder";
+    case read_only_fs: return german ? "nur lesbares Laufwerk" : "read-only drive";
+    case disk_full: return german ? "Datentr\x84ger voll" : "disk full";
+    case io_error: return german ? "Ein-/Ausgabefehler" : "input/output error";
+    case file_too_large: return german ? "Datei zu gro\xE1" : "file too large";
+    case too_many_open: return german ? "zu viele offene Dateien" : "too many open files";
+    case not_open: return german ? "Datei nicht offen" : "file not open";
+    case bad_record: return german ? "falscher Satz" : "bad record";
+    case access_denied: return german ? "Zugriff verweigert" : "access denied";
+    case file_busy: return german ? "Datei belegt" : "file busy";
+    case already_exists: return german ? "existiert schon" : "already exists";
+    case not_found: return german ? "nicht gefunden" : "not found";
+    case not_writable: return german ? "nicht beschreibbar" : "not writable";
+    default: return nullptr;
+    }
+}
 } // namespace status
 
 // DOS error codes of the directory services.

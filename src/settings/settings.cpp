@@ -49,30 +49,59 @@ int16 get_word(const SettingsRecord& r, int at) {
 plat::files::File settings_file;
 bool file_was_created = false;
 
-// A one-line message box in the middle of the screen, with the bell.
-void file_message(std::string_view english, std::string_view german, int16 status) {
+// "Error  6405 writing to GLYPHER4.INI", with the cause in words after it.
+std::string file_message_text(std::string_view english, std::string_view german, int16 status) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", static_cast<int>(status));
+    const bool de = in_german();
+    std::string line = std::string(de ? "Fehler" : "Error") + number +
+                       std::string(de ? german : english) + " GLYPHER4.INI";
+    if (const char* cause = status::cause(status, de)) line += std::string(": ") + cause;
+    return line;
+}
+
+// A one-line message box in the middle of the screen, with the bell.
+void message_box(const std::string& text) {
     Text<132> line;
-    if (in_german())
-        line = std::string("Fehler") + number + std::string(german) + " GLYPHER4.INI";
-    else
-        line = std::string("Error") + number + std::string(english) + " GLYPHER4.INI";
+    line = text;
     OKBOX(static_cast<int16>(scr.text_rows / 2),
           static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
           1);
 }
 
-// The settings file has the wrong size.
-void damaged_message() {
-    Text<132> line;
-    if (nums.language == lang_german)
-        line = "GLYPHER4.INI ist besch\x84" "digt: Standardeinstellungen gelten";
-    else
-        line = "GLYPHER4.INI is damaged: the default settings are used";
-    OKBOX(static_cast<int16>(scr.text_rows / 2),
-          static_cast<int16>((scr.text_columns - static_cast<int>(line.trimmed())) / 2), 1, &line,
-          1);
+void file_message(std::string_view english, std::string_view german, int16 status) {
+    message_box(file_message_text(english, german, status));
+}
+
+// What the start-up's settings load has to tell the user. It runs before the screen is laid
+// out and the key table is set (a box there could be neither read nor closed), so the message
+// waits until show_settings_message.
+enum class Pending { none, damaged, read_error, write_error };
+Pending pending = Pending::none;
+int16 pending_status = 0;
+
+std::string pending_text() {
+    switch (pending) {
+    case Pending::damaged:
+        return in_german()
+                   ? "GLYPHER4.INI ist besch\x84" "digt: Standardeinstellungen gelten"
+                   : "GLYPHER4.INI is damaged: the default settings are used";
+    case Pending::read_error: return file_message_text(" reading", " beim lesen von", pending_status);
+    case Pending::write_error:
+        return file_message_text(" writing to", " beim schreiben:", pending_status);
+    case Pending::none: break;
+    }
+    return {};
+}
+
+void note_for_later(Pending what, int16 status) {
+    pending = what;
+    pending_status = status;
+    // Standard error gets it at once, with the host's name of the file.
+    std::string folder = plat::dos::program_host_folder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string text = pending_text();
+    std::fprintf(stderr, "glypher: %s (%sGLYPHER4.INI)\n", text.c_str(), folder.c_str());
 }
 
 } // namespace
@@ -232,6 +261,7 @@ void INI_LOAD() {
     split_program_path(plat::dos::program_path());
 
     // The file.
+    pending = Pending::none;
     int16 status = 0;
     INI_IO(status, ini_read);
     bool rewrite = false;
@@ -247,12 +277,12 @@ void INI_LOAD() {
         // overwriting the user's file (Save still writes it on request).
         read_failed = true;
         apply_default_settings();
-        file_message(" reading", " beim lesen von", status);
+        note_for_later(Pending::read_error, status);
     } else if (status == ini_damaged) {
         // Kept as it is until the user saves the settings again.
         read_failed = true;
         apply_default_settings();
-        damaged_message();
+        note_for_later(Pending::damaged, status);
     }
 
     // The palette; black entries cannot be kept.
@@ -270,8 +300,19 @@ void INI_LOAD() {
     if (rewrite && !read_failed) {
         int16 st;
         INI_IO(st, ini_write);
-        if (st != 0) file_message(" writing to", " beim schreiben:", st);
+        if (st != 0) note_for_later(Pending::write_error, st);
     }
+}
+
+std::string settings_message() {
+    return pending_text();
+}
+
+void show_settings_message() {
+    if (pending == Pending::none) return;
+    const std::string text = pending_text();
+    pending = Pending::none;
+    message_box(text);
 }
 
 void copy_saved_options() {

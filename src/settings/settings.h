@@ -62,8 +62,18 @@ void INI_IO(int16& status, int16 mode);
 // Start-up: the built-in values (the language English), the settings file (defaults on the first
 // start, when Setup -> "GeoWorks Path" becomes the current item), the palette. Rewrites the file
 // when defaults had to be supplied. A file that cannot be read (or a folder of that name) or one
-// of the wrong size gets a message and the defaults, and stays as it is until the next Save.
+// of the wrong size gets the defaults and stays as it is until the next Save; a first start
+// whose file cannot be written runs with the defaults. INI_LOAD runs before the screen is laid
+// out, so it draws nothing: what it has to say goes to standard error at once and waits for
+// show_settings_message.
 void INI_LOAD();
+// The message the last INI_LOAD left ("GLYPHER4.INI is damaged: the default settings are
+// used", "Error  6403 reading GLYPHER4.INI: is a directory", "Error  6416 writing to
+// GLYPHER4.INI: not found"), in the current language; empty when there is none.
+std::string settings_message();
+// Start-up, once the menu bar is drawn and the mouse is ready: shows that message in a box in
+// the middle of the screen (with the bell) and forgets it; nothing when there is none.
+void show_settings_message();
 
 // True when the last INI_LOAD found no settings file (the first start), which opens the program
 // at Setup -> "GeoWorks Path"; the start-up's menu layout resets the current menu and items that

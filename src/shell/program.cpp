@@ -321,6 +321,8 @@ int run_program(const std::vector<std::string>& args) {
         opt.settings_changed = false;
         reopen_pulldown = false;
         show_program_folder_notice();
+        // What the settings load found wrong, now that a box can be read and closed.
+        show_settings_message();
 
         // The icon list of the last run, else the token database.
         int16 tdb_result = 0;

@@ -122,7 +122,34 @@ TEST_F(SettingsFile, BlackEntriesGetTheirDefaultsAndTheFileIsRewritten) {
     EXPECT_EQ(after[17], 0);
 }
 
-// A short file: what it holds is taken, the rest keeps the values of the first start.
+// INI_LOAD runs before the screen is laid out and the key table is set: it must draw nothing
+// (a box there could not be closed). Its message is shown by show_settings_message once the
+// screen is ready.
+void load_before_the_layout() {
+    const std::vector<std::string> screen = plat::fb::screen_text();
+    const int bells = plat::rt::bell_count();
+    menu = MenuState{}; // no key table, no work area yet
+    INI_LOAD();
+    EXPECT_EQ(plat::fb::screen_text(), screen) << "INI_LOAD drew on the screen";
+    EXPECT_EQ(plat::rt::bell_count(), bells);
+    lay_out_screen();
+    analyse_menus();
+    lay_out_titles();
+}
+
+// Shows the pending message and closes it with Enter; true when the box showed `message` on
+// row 15 with the bell.
+bool shown_and_closed(const std::string& message) {
+    std::string error;
+    EXPECT_TRUE(plat::rt::testing::load_script("expect 15 " + message + "\nwait 5\nkey Enter\n",
+                                               error))
+        << error;
+    const int bells = plat::rt::bell_count();
+    show_settings_message();
+    return plat::rt::script_exit_code() == -1 && plat::rt::bell_count() == bells + 1 &&
+           settings_message().empty();
+}
+
 TEST_F(SettingsFile, DamagedOrUnreadableFileGetsAMessageAndTheDefaults) {
     // Each is shown, runs with the defaults and leaves the file as it is (no first start).
     struct Case {
@@ -133,7 +160,7 @@ TEST_F(SettingsFile, DamagedOrUnreadableFileGetsAMessageAndTheDefaults) {
         {"empty", "", "GLYPHER4.INI is damaged: the default settings are used"},
         {"cut short", first_start_record().substr(0, 30), "GLYPHER4.INI is damaged"},
         {"too long", first_start_record() + "xx", "GLYPHER4.INI is damaged"},
-        {"a folder", "/", "Error  6403 reading GLYPHER4.INI"},
+        {"a folder", "/", "Error  6403 reading GLYPHER4.INI: is a folder"},
     };
     for (const Case& c : cases) {
         fs::remove_all(ini());
@@ -146,21 +173,22 @@ TEST_F(SettingsFile, DamagedOrUnreadableFileGetsAMessageAndTheDefaults) {
         }
         opt = OptionFlags{};
         nums.saved_language = 0;
-        menu.current_menu = 1;
-        std::string error;
-        ASSERT_TRUE(plat::rt::testing::load_script(
-            std::string("expect 15 ") + c.message + "\nwait 5\nkey Enter\n", error))
-            << error;
-        INI_LOAD();
-        EXPECT_EQ(plat::rt::script_exit_code(), -1) << c.what << ": the message was not shown";
+        load_before_the_layout();
+        EXPECT_NE(settings_message().find(c.message), std::string::npos) << c.what;
         EXPECT_EQ(nums.saved_language, 1) << c.what;
         EXPECT_TRUE(opt.sort_by_geos_name_saved) << c.what;
-        EXPECT_EQ(menu.current_menu, 1) << c.what;
+        EXPECT_EQ(menu.current_menu, 0) << c.what; // not the first start's Setup menu
         EXPECT_FALSE(settings_file_created()) << c.what;
         if (c.content != "/") {
             EXPECT_EQ(fs::file_size(ini()), c.content.size()) << c.what;
         }
+        EXPECT_TRUE(shown_and_closed(c.message)) << c.what << ": the message was not shown";
     }
+    // A whole file has nothing to say.
+    fs::remove_all(ini());
+    write_file(ini(), first_start_record());
+    load_before_the_layout();
+    EXPECT_EQ(settings_message(), "");
     // The next Save writes the file whole.
     fs::remove_all(ini());
     write_file(ini(), "");
@@ -175,13 +203,10 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
     // The first start on a full disk leaves no file (so the next start is a first start
     // again) and says so.
     write_faults::fail_writes_after(100, ENOSPC);
-    std::string error;
-    ASSERT_TRUE(plat::rt::testing::load_script(
-        "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
-        << error;
-    INI_LOAD();
+    load_before_the_layout();
     write_faults::fail_writes_after(-1, 0);
-    EXPECT_EQ(plat::rt::script_exit_code(), -1) << "the message was not shown";
+    EXPECT_TRUE(shown_and_closed("Error  6405 writing to GLYPHER4.INI: disk full"))
+        << "the message was not shown";
     EXPECT_FALSE(fs::exists(ini()));
     for (const auto& e : fs::directory_iterator(ini().parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
@@ -193,6 +218,7 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
     // A Save that fails part way keeps the saved settings.
     nums.icons_per_folder = 12;
     write_faults::fail_writes_after(50, ENOSPC);
+    std::string error;
     ASSERT_TRUE(plat::rt::testing::load_script(
         "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
         << error;
