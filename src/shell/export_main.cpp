@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "common/records.h"
-#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "platform/program_folder.h"
 #include "settings/settings.h"
 #include "tokens/export.h"
 #include "tokens/geospath.h"
@@ -54,7 +54,7 @@ int run_export() {
     } else {
         // The settings as the program would start with them; without a settings file the
         // default GeoWorks path.
-        split_program_path(plat::dos::program_path());
+        split_program_path(plat::program_path());
         strs.geoworks_path = "C:\\GEOWORKS";
         uint32_t size = 0;
         if (plat::files::file_size(settings_path(), size) == 0) {
