@@ -1,8 +1,10 @@
 # make run   - set up, build and start the program (arguments: ARGS="...")
 # make test  - set up, build, and run all tests, also under AddressSanitizer and UBSan, and every
 #              fuzz target once over its corpus
-# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (all at once;
-#              FUZZ_TARGETS="header tdbscan" picks some, FUZZ_JOBS=n runs n processes each)
+# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (FUZZ_TARGETS=
+#              "header tdbscan" picks some; as many processes as the cores and the memory allow,
+#              about 350 MB each, in turns when that is fewer than the targets; FUZZ_JOBS=n runs
+#              n processes each)
 # make bench - time the long commands in the window and headless against a bare C program
 # make install PREFIX=DIR - build and install into DIR (default /usr/local; ~/.local for one user)
 # SETUP=skip leaves the package check out (systems without apt-get).

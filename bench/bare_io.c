@@ -1,140 +1,389 @@
 /* The same file work as Glypher's long commands, in plain C and nothing else: the floor the
- * benchmark measures the program against.
+ * benchmark measures the program against. Each command does what the program does to the
+ * files: the same files opened, the same system calls per file, the same records written to a
+ * swap file in blocks of 64 KB (its room set aside first, as the program does), the same sorts.
+ * It stamps its own work on standard error ("mark start T", "mark end T": the monotonic clock),
+ * so that neither side's process start is counted, except where the benchmark times start-up.
  *
- *   bare_io tdb FILE         read the token database in 256-byte records
- *   bare_io list DIR [N]     every file of the folder (or the first N): open, read its first 66
- *                            bytes, close
- *   bare_io sort FILE N      N records of 189 bytes read, sorted by the 32 bytes at 150, written
- *   bare_io change DIR       every file of the folder: open, read 256 bytes, write them back
- *   bare_io dirs DIR         every entry of the folder as a 13-byte record, folders first
- *   bare_io walk DIR         every folder of the tree: the 256-byte header of its @DIRNAME.000
+ *   bare_io tdb FILE ICONS SWAP      the token database read whole, ICONS 6-byte records
+ *   bare_io list DIR SWAP N [sort]   the first N files of the folder (its names read before
+ *                                    the work, as the program reads its start folder at
+ *                                    start-up): open relative to the folder, fstat, read 66
+ *                                    bytes, close, a 189-byte record each; "sort": the records
+ *                                    sorted by their 32-byte key
+ *   bare_io change DIR               every file of the folder (its names read before the work,
+ *                                    as the program's list holds them): open by its path,
+ *                                    fstat, read 256 bytes, write the token, close
+ *   bare_io dirs SWAP DIR...         every entry of each folder as a 13-byte record, sorted
+ *                                    by name, folders first
+ *   bare_io walk DIR SWAP            every folder of the tree: the 256-byte header of its
+ *                                    @DIRNAME.000, a 96-byte record each
+ *   bare_io startup HOME DIR         start-up: GLYPHER4.INI and GLYPHER4.HLP read, four swap
+ *                                    files made, the folder read
+ *   bare_io export LIST DIR          the files of LIST ("SIZE NAME" lines) written as NAME.part
+ *                                    into DIR, one syncfs, then each renamed to NAME
  */
+#define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-enum { record = 189, name_at = 150, name_length = 32 };
+enum { file_record = 189, key_at = 150, key_length = 32, block = 65394 };
 
-static int by_name(const void* a, const void* b) {
-    return memcmp((const char*)a + name_at, (const char*)b + name_at, name_length);
+/* "mark NAME SECONDS PEAK": the monotonic clock and the peak resident memory in KB, as the
+ * program's script line writes them. */
+static void mark(const char* name) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    long kb = 0;
+    char line[256];
+    FILE* status = fopen("/proc/self/status", "r");
+    while (status && fgets(line, sizeof line, status))
+        if (sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    if (status) fclose(status);
+    fprintf(stderr, "mark %s %lld.%09ld %ld\n", name, (long long)t.tv_sec, t.tv_nsec, kb);
 }
 
-static int tdb(const char* path) {
-    char buffer[256];
-    long total = 0;
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) return 1;
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += buffer[n - 1];
-    close(fd);
-    return total == 1; /* keeps the reads */
+/* ------------------------------------------------------------------ the swap file */
+
+/* Records go into a buffer that is written when full, its room set aside first. */
+struct swap {
+    int fd;
+    long at;
+    size_t used, record;
+    char buffer[block];
+};
+
+static int swap_open(struct swap* s, const char* path, size_t record) {
+    s->fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    s->at = 0;
+    s->used = 0;
+    s->record = record;
+    return s->fd >= 0;
 }
 
-/* Every regular file of the folder, or the first `limit` (when above 0); `write_back`: the 256
- * bytes go back in place. */
-static int each_file(const char* dir, size_t bytes, int write_back, long limit) {
-    char path[4096], buffer[256];
+static int swap_flush(struct swap* s) {
+    if (s->used == 0) return 1;
+    if (fallocate(s->fd, FALLOC_FL_KEEP_SIZE, s->at, (off_t)s->used) != 0) return 0;
+    if (pwrite(s->fd, s->buffer, s->used, s->at) != (ssize_t)s->used) return 0;
+    s->at += (long)s->used;
+    s->used = 0;
+    return 1;
+}
+
+static int swap_put(struct swap* s, const char* record) {
+    if (s->used + s->record > (block / s->record) * s->record && !swap_flush(s)) return 0;
+    memcpy(s->buffer + s->used, record, s->record);
+    s->used += s->record;
+    return 1;
+}
+
+/* ------------------------------------------------------------------ a folder's names */
+
+struct names {
+    char** name;
+    unsigned char* is_dir;
+    size_t n;
+};
+
+static int by_text(const void* a, const void* b) {
+    return strcmp(*(char* const*)a, *(char* const*)b);
+}
+
+/* The entries of the folder but . and .., sorted by name. */
+static int read_names(const char* dir, struct names* out) {
     DIR* d = opendir(dir);
-    if (!d) return 1;
+    size_t room = 1024;
+    out->n = 0;
+    out->name = malloc(room * sizeof *out->name);
+    if (!d || !out->name) return 0;
+    for (struct dirent* e; (e = readdir(d)) != NULL;) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        if (out->n == room) {
+            char** more = realloc(out->name, (room *= 2) * sizeof *out->name);
+            if (!more) return 0;
+            out->name = more;
+        }
+        /* The folder flag travels in the name's first byte, so that one sort keeps both. */
+        size_t length = strlen(e->d_name);
+        char* copy = malloc(length + 2);
+        if (!copy) return 0;
+        copy[length + 1] = e->d_type == DT_DIR;
+        memcpy(copy, e->d_name, length + 1);
+        out->name[out->n++] = copy;
+    }
+    closedir(d);
+    qsort(out->name, out->n, sizeof *out->name, by_text);
+    return 1;
+}
+
+static int is_dir(const char* name) {
+    return name[strlen(name) + 1] != 0;
+}
+
+/* ------------------------------------------------------------------ the commands */
+
+static int tdb(const char* path, long icons, const char* swap_path) {
+    static struct swap s;
+    if (!swap_open(&s, swap_path, 6)) return 1;
+    mark("start");
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return 1;
+    char* bytes = malloc((size_t)st.st_size + 1);
+    if (!bytes) return 1;
+    for (off_t at = 0; at < st.st_size;) {
+        ssize_t n = pread(fd, bytes + at, (size_t)(st.st_size - at), at);
+        if (n <= 0) return 1;
+        at += n;
+    }
+    close(fd);
+    char record[6];
+    for (long k = 0; k < icons; ++k) {
+        memcpy(record, bytes + (k * 6) % (st.st_size > 6 ? st.st_size - 6 : 1), 6);
+        if (!swap_put(&s, record)) return 1;
+    }
+    if (!swap_flush(&s)) return 1;
+    mark("end");
+    free(bytes);
+    close(s.fd);
+    return 0;
+}
+
+static int by_key(const void* a, const void* b) {
+    return memcmp((const char*)a + key_at, (const char*)b + key_at, key_length);
+}
+
+static int list(const char* dir, const char* swap_path, long limit, int sorted) {
+    static struct swap s;
+    struct names names;
+    /* The program has read the folder it starts in at start-up. */
+    if (!swap_open(&s, swap_path, file_record) || !read_names(dir, &names)) return 1;
+    mark("start");
+    int dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 1;
+    char header[66], record[file_record];
     long done = 0;
-    for (struct dirent* e; (limit <= 0 || done < limit) && (e = readdir(d)) != NULL;) {
-        if (e->d_name[0] == '.') continue;
-        ++done;
-        snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
-        int fd = open(path, write_back ? O_RDWR : O_RDONLY);
+    for (size_t k = 0; k < names.n && done < limit; ++k) {
+        if (is_dir(names.name[k])) continue;
+        int fd = openat(dir_fd, names.name[k], O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        ssize_t n = read(fd, buffer, bytes);
-        if (write_back && n == (ssize_t)bytes) {
-            buffer[56] ^= 0; /* the token would change here */
-            if (pwrite(fd, buffer, bytes, 0) != (ssize_t)bytes) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || pread(fd, header, sizeof header, 0) != sizeof header) {
+            close(fd);
+            continue;
+        }
+        close(fd);
+        ++done;
+        /* The record: the folder, the name, the date and size, the long name as the key. */
+        struct tm when;
+        localtime_r(&st.st_mtime, &when);
+        memset(record, ' ', sizeof record);
+        memcpy(record, dir, strlen(dir) < 64 ? strlen(dir) : 64);
+        memcpy(record + 64, names.name[k], strlen(names.name[k]) < 12 ? strlen(names.name[k]) : 12);
+        char stamp[64];
+        int length = snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d %10lld",
+                              when.tm_mday % 100, (when.tm_mon + 1) % 100, when.tm_year + 1900,
+                              when.tm_hour % 100, when.tm_min % 100, (long long)st.st_size);
+        memcpy(record + 80, stamp, length > 0 && length < 40 ? (size_t)length : 40);
+        memcpy(record + key_at, header + 4, key_length);
+        if (!swap_put(&s, record)) return 1;
+    }
+    if (!swap_flush(&s)) return 1;
+    if (sorted) {
+        size_t bytes = (size_t)done * file_record;
+        char* all = malloc(bytes ? bytes : 1);
+        if (!all || pread(s.fd, all, bytes, 0) != (ssize_t)bytes) return 1;
+        qsort(all, (size_t)done, file_record, by_key);
+        if (pwrite(s.fd, all, bytes, 0) != (ssize_t)bytes) return 1;
+        free(all);
+    }
+    mark("end");
+    close(dir_fd);
+    close(s.fd);
+    return 0;
+}
+
+static int change(const char* dir) {
+    struct names names;
+    /* The program has the files in its list before the command starts. */
+    if (!read_names(dir, &names)) return 1;
+    mark("start");
+    char path[4096], buffer[256];
+    for (size_t k = 0; k < names.n; ++k) {
+        snprintf(path, sizeof path, "%s/%s", dir, names.name[k]);
+        int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && pread(fd, buffer, sizeof buffer, 0) == (ssize_t)sizeof buffer) {
+            memcpy(buffer + 56, "NEWI", 4);
+            if (pwrite(fd, buffer, sizeof buffer, 0) != (ssize_t)sizeof buffer) {
                 close(fd);
-                closedir(d);
                 return 1;
             }
         }
         close(fd);
     }
-    closedir(d);
+    mark("end");
     return 0;
 }
 
-static int sort(const char* path, long n) {
-    char* records = malloc((size_t)n * record);
-    if (!records) return 1;
-    int fd = open(path, O_RDWR);
-    if (fd < 0 || pread(fd, records, (size_t)n * record, 0) != (ssize_t)(n * record)) return 1;
-    qsort(records, (size_t)n, record, by_name);
-    if (pwrite(fd, records, (size_t)n * record, 0) != (ssize_t)(n * record)) return 1;
-    close(fd);
-    free(records);
-    return 0;
-}
-
-/* The entries of the folder: name and folder flag, the folders moved before the files. */
-static int dirs(const char* dir) {
-    DIR* d = opendir(dir);
-    if (!d) return 1;
-    size_t n = 0, room = 1024;
-    char* records = malloc(room * 13);
-    for (struct dirent* e; records && (e = readdir(d)) != NULL; ++n) {
-        if (n == room) {
-            char* more = realloc(records, (room *= 2) * 13);
-            if (!more) break;
-            records = more;
-        }
-        memset(records + n * 13, ' ', 12);
-        size_t length = strlen(e->d_name);
-        memcpy(records + n * 13, e->d_name, length < 12 ? length : 12);
-        records[n * 13 + 12] = e->d_type == DT_DIR;
+static int dirs(const char* swap_path, char** dir, int n) {
+    static struct swap s;
+    if (!swap_open(&s, swap_path, 13)) return 1;
+    mark("start");
+    for (int d = 0; d < n; ++d) {
+        struct names names;
+        if (!read_names(dir[d], &names)) return 1;
+        char record[13];
+        for (int folders = 1; folders >= 0; --folders)
+            for (size_t k = 0; k < names.n; ++k) {
+                if (is_dir(names.name[k]) != folders) continue;
+                size_t length = strlen(names.name[k]);
+                memset(record, ' ', 12);
+                memcpy(record, names.name[k], length < 12 ? length : 12);
+                record[12] = (char)folders;
+                if (!swap_put(&s, record)) return 1;
+            }
+        if (!swap_flush(&s)) return 1;
+        s.at = 0;
     }
-    closedir(d);
-    if (!records) return 1;
-    size_t folders = 0;
-    char swap[13];
-    for (size_t i = 0; i < n; ++i)
-        if (records[i * 13 + 12]) {
-            memcpy(swap, records + folders * 13, 13);
-            memmove(records + folders * 13, records + i * 13, 13);
-            memcpy(records + i * 13, swap, 13);
-            ++folders;
-        }
-    int odd = n > 0 && records[0] == 0;
-    free(records);
-    return odd; /* keeps the work */
+    mark("end");
+    close(s.fd);
+    return 0;
 }
 
-/* The folder and every folder below it: its descriptor's header read, if it has one. */
-static long walk(const char* dir) {
-    char path[4096], buffer[256];
+static long walk_folder(const char* dir, struct swap* s) {
+    char path[4096], buffer[256], record[96];
     long found = 0;
-    snprintf(path, sizeof path, "%s/@DIRNAME.000", dir);
-    int fd = open(path, O_RDONLY);
+    int dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 0;
+    int fd = openat(dir_fd, "@DIRNAME.000", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        found += read(fd, buffer, sizeof buffer) == (ssize_t)sizeof buffer;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && pread(fd, buffer, sizeof buffer, 0) == (ssize_t)sizeof buffer) {
+            memset(record, ' ', sizeof record);
+            memcpy(record, dir, strlen(dir) < 64 ? strlen(dir) : 64);
+            memcpy(record + 64, buffer + 4, 32);
+            found += swap_put(s, record);
+        }
         close(fd);
     }
-    DIR* d = opendir(dir);
-    if (!d) return found;
-    for (struct dirent* e; (e = readdir(d)) != NULL;) {
-        if (e->d_name[0] == '.' || e->d_type != DT_DIR) continue;
-        snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
-        found += walk(path);
-    }
-    closedir(d);
+    struct names names;
+    if (read_names(dir, &names))
+        for (size_t k = 0; k < names.n; ++k) {
+            if (!is_dir(names.name[k])) continue;
+            snprintf(path, sizeof path, "%s/%s", dir, names.name[k]);
+            found += walk_folder(path, s);
+        }
+    close(dir_fd);
     return found;
 }
 
+static int walk(const char* dir, const char* swap_path) {
+    static struct swap s;
+    if (!swap_open(&s, swap_path, 96)) return 1;
+    mark("start");
+    walk_folder(dir, &s);
+    if (!swap_flush(&s)) return 1;
+    mark("end");
+    close(s.fd);
+    return 0;
+}
+
+static int read_whole(const char* path) {
+    char buffer[65536];
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return 0;
+    for (off_t at = 0; at < st.st_size;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) break;
+        at += n;
+    }
+    close(fd);
+    return 1;
+}
+
+/* Start-up is timed from before the process starts, as the program's is. */
+static int startup(const char* home, const char* dir) {
+    char path[4096];
+    int swap[4];
+    snprintf(path, sizeof path, "%s/GLYPHER4.INI", home);
+    if (!read_whole(path)) return 1;
+    snprintf(path, sizeof path, "%s/GLYPHER4.HLP", home);
+    if (!read_whole(path)) return 1;
+    for (int k = 0; k < 4; ++k) {
+        snprintf(path, sizeof path, "%s/BARE_%d.SWP", home, k + 1);
+        swap[k] = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (swap[k] < 0) return 1;
+    }
+    struct names names;
+    if (!read_names(dir, &names)) return 1;
+    mark("end");
+    for (int k = 0; k < 4; ++k) {
+        close(swap[k]);
+        snprintf(path, sizeof path, "%s/BARE_%d.SWP", home, k + 1);
+        unlink(path);
+    }
+    return 0;
+}
+
+static int export_files(const char* list_path, const char* dir) {
+    FILE* list = fopen(list_path, "r");
+    if (!list) return 1;
+    size_t room = 1024, n = 0;
+    char (*name)[256] = malloc(room * sizeof *name);
+    long* size = malloc(room * sizeof *size);
+    long largest = 0;
+    while (name && size && fscanf(list, "%ld %255s", &size[n], name[n]) == 2) {
+        if (size[n] > largest) largest = size[n];
+        if (++n == room) {
+            room *= 2;
+            name = realloc(name, room * sizeof *name);
+            size = realloc(size, room * sizeof *size);
+        }
+    }
+    fclose(list);
+    char* bytes = calloc(1, (size_t)largest + 1);
+    if (!name || !size || !bytes) return 1;
+    mark("start");
+    mkdir(dir, 0777);
+    int dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 1;
+    char part[300];
+    for (size_t k = 0; k < n; ++k) {
+        snprintf(part, sizeof part, "%s.part", name[k]);
+        int fd = openat(dir_fd, part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 || write(fd, bytes, (size_t)size[k]) != size[k] || close(fd) != 0) return 1;
+    }
+    if (syncfs(dir_fd) != 0) return 1;
+    for (size_t k = 0; k < n; ++k) {
+        snprintf(part, sizeof part, "%s.part", name[k]);
+        if (renameat(dir_fd, part, dir_fd, name[k]) != 0) return 1;
+    }
+    fsync(dir_fd);
+    mark("end");
+    close(dir_fd);
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc == 3 && strcmp(argv[1], "tdb") == 0) return tdb(argv[2]);
-    if ((argc == 3 || argc == 4) && strcmp(argv[1], "list") == 0)
-        return each_file(argv[2], 66, 0, argc == 4 ? atol(argv[3]) : 0);
-    if (argc == 3 && strcmp(argv[1], "change") == 0) return each_file(argv[2], 256, 1, 0);
-    if (argc == 4 && strcmp(argv[1], "sort") == 0) return sort(argv[2], atol(argv[3]));
-    if (argc == 3 && strcmp(argv[1], "dirs") == 0) return dirs(argv[2]);
-    if (argc == 3 && strcmp(argv[1], "walk") == 0) return walk(argv[2]) < 0;
-    fprintf(stderr,
-            "usage: bare_io tdb FILE | list DIR [N] | sort FILE N | change DIR | dirs DIR | walk DIR\n");
+    if (argc == 5 && strcmp(argv[1], "tdb") == 0) return tdb(argv[2], atol(argv[3]), argv[4]);
+    if ((argc == 5 || argc == 6) && strcmp(argv[1], "list") == 0)
+        return list(argv[2], argv[3], atol(argv[4]), argc == 6 && strcmp(argv[5], "sort") == 0);
+    if (argc == 3 && strcmp(argv[1], "change") == 0) return change(argv[2]);
+    if (argc >= 4 && strcmp(argv[1], "dirs") == 0) return dirs(argv[2], argv + 3, argc - 3);
+    if (argc == 4 && strcmp(argv[1], "walk") == 0) return walk(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "startup") == 0) return startup(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "export") == 0) return export_files(argv[2], argv[3]);
+    fprintf(stderr, "usage: bare_io tdb FILE ICONS SWAP | list DIR SWAP N [sort] | change DIR |\n"
+                    "       dirs SWAP DIR... | walk DIR SWAP | startup HOME DIR | export LIST DIR\n");
     return 2;
 }

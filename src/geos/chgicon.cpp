@@ -2,6 +2,7 @@
 #include "geos/chgicon.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,6 +66,11 @@ struct Progress {
     bool open = false;
     int16 top = 0, bottom = 0, left = 0, right = 0, offset = 0, width = 0;
     SavedArea under; // the pixels under the window
+    // The paths not drawn yet (at most a window's rows of them) and when the rows were drawn
+    // last: the window shows the paths of the files changed at most at the frame rate, scrolled
+    // by as many rows as came in meanwhile, and all of them before the result is shown.
+    std::vector<std::string> pending;
+    std::chrono::steady_clock::time_point drawn_at{};
 };
 
 void open_progress(Progress& p, const IconId& icon) {
@@ -106,22 +112,37 @@ void open_progress(Progress& p, const IconId& icon) {
     p.open = true;
 }
 
-// Scrolls the rows under the title up by one and writes the path into the last row.
-void show_path(const Progress& p, const std::string& path) {
-    if (!p.open || p.bottom <= p.top) return;
+// Scrolls the rows under the title up by the paths waiting and writes them into the last rows.
+void draw_paths(Progress& p) {
+    if (!p.open || p.pending.empty()) return;
     const int w = p.right - p.left + 1;
-    std::string shown = path;
-    if (static_cast<int>(shown.size()) > w)
-        shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
     int16 r1, c1, r2, c2;
     plat::get_text_window(r1, c1, r2, c2);
     MOUSE_HIDE();
     plat::set_text_window(static_cast<int16>(p.top + 1), p.left, p.bottom, p.right);
-    plat::scroll_text_window_up();
+    plat::scroll_text_window_up(static_cast<int16>(p.pending.size()));
     plat::set_text_window(r1, c1, r2, c2);
     MOUSE_SHOW();
-    PUTTEXT(p.bottom, p.left, scr.text_foreground_color,
-            shown.substr(0, static_cast<std::size_t>(w)));
+    auto row = static_cast<int16>(p.bottom - static_cast<int>(p.pending.size()) + 1);
+    for (const std::string& path : p.pending) {
+        std::string shown = path;
+        if (static_cast<int>(shown.size()) > w)
+            shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
+        PUTTEXT(row++, p.left, scr.text_foreground_color, shown.substr(0, static_cast<std::size_t>(w)));
+    }
+    p.pending.clear();
+    p.drawn_at = std::chrono::steady_clock::now();
+}
+
+// The path of a file just changed goes into the last row of the window, the rows above
+// scrolling up; drawn when a frame is due.
+void show_path(Progress& p, const std::string& path) {
+    if (!p.open || p.bottom <= p.top) return;
+    const auto rows = static_cast<std::size_t>(p.bottom - p.top);
+    if (p.pending.size() == rows) p.pending.erase(p.pending.begin());
+    p.pending.push_back(path);
+    constexpr auto frame = std::chrono::microseconds(16667);
+    if (std::chrono::steady_clock::now() - p.drawn_at >= frame) draw_paths(p);
 }
 
 void close_progress(Progress& p) {
@@ -338,6 +359,7 @@ void CHGICON() {
         close_progress(progress);
         return;
     }
+    draw_paths(progress);
     Text<75> done;
     done.assign(HLPREC(chgicon::done_record).sub(1, 75));
     const std::size_t length = done.trimmed();

@@ -15,6 +15,7 @@
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/optdlg.h"
+#include "ui/savedarea.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -33,9 +34,11 @@ void cancelled_message() {
 }
 
 // The scan window: a frame on the middle row and the two rows below it, the width of the work
-// area less one column; in folders mode a progress box six rows below its first row.
+// area less one column; in folders mode a progress box six rows below its first row. Its frame
+// reaches into the screen's own frame, so what it covers is saved and put back.
 struct ScanWindow {
     int16 top = 0, first = 0, last = 0, offset = 0;
+    SavedArea under;
     bool progress = false;
     double fraction = 0;
     Text<24> progress_title;
@@ -81,6 +84,9 @@ struct ScanWindow {
         last = static_cast<int16>(scr.work_last_column - 1);
         offset = static_cast<int16>(3 * scr.column_width / 4);
         for (std::string& r : rows) r.clear();
+        int16 status = 0;
+        save_area(top, static_cast<int16>(top + 2), first, last, static_cast<int16>(offset + 3),
+                  under, status);
         DRW_FRAM(top, static_cast<int16>(top + 2), first, last, offset, 3);
         Text<132> title;
         title.assign(HLPREC(folders ? 50 : 49).view());
@@ -99,8 +105,11 @@ struct ScanWindow {
     }
     void close() {
         for (std::string& r : rows) r.clear();
-        FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 3,
-                 scr.text_background_color);
+        // Without the memory to save it, the window is erased, keeping off the screen's frame.
+        if (!under.image)
+            FILL_BOX(top, static_cast<int16>(top + 2), first, last, offset, 1,
+                     scr.text_background_color);
+        restore_area(under, false);
         if (progress)
             PROGRESS(static_cast<int16>(top + 6), progress_title.trim(), scr.text_highlight_color,
                      scr.top_left_line_color, 21, progress_erase, 0, fraction);

@@ -133,7 +133,10 @@ std::string absolute(const std::string& dir) {
 
 void report(const std::string& file, const std::vector<std::string>& problems) {
     for (const auto& p : problems)
-        std::fprintf(stderr, "glypher: %s, %s (line ignored)\n", file.c_str(), p.c_str());
+        if (p.rfind("line ", 0) == 0)
+            std::fprintf(stderr, "glypher: %s, %s (line ignored)\n", file.c_str(), p.c_str());
+        else
+            std::fprintf(stderr, "glypher: %s: %s\n", file.c_str(), p.c_str());
 }
 
 bool make_folders(const std::string& path) {
@@ -156,17 +159,24 @@ void store(const Settings& settings) {
 
 Settings parse(std::string_view text, std::vector<std::string>& problems) {
     Settings s;
+    long long unnamed = 0;
+    auto problem = [&](int number, const std::string& what) {
+        if (problems.size() >= max_named_problems) {
+            ++unnamed;
+            return;
+        }
+        problems.push_back("line " + std::to_string(number) + ": " + what);
+    };
     each_line(text, [&](std::string_view raw, int number) {
         Line l = classify(raw);
-        const std::string at = "line " + std::to_string(number) + ": ";
         switch (l.kind) {
         case Kind::comment: break;
-        case Kind::damaged: problems.push_back(at + l.problem); break;
+        case Kind::damaged: problem(number, l.problem); break;
         case Kind::drive: {
             bool twice = false;
             for (const auto& d : s.drives) twice = twice || d.letter == l.drive.letter;
             if (twice)
-                problems.push_back(at + "drive " + l.drive.letter + " is mapped twice");
+                problem(number, std::string("drive ") + l.drive.letter + " is mapped twice");
             else
                 s.drives.push_back(l.drive);
             break;
@@ -175,6 +185,9 @@ Settings parse(std::string_view text, std::vector<std::string>& problems) {
         case Kind::fullscreen: s.fullscreen = l.value; break;
         }
     });
+    if (unnamed > 0)
+        problems.push_back(std::to_string(unnamed) + " more damaged line" +
+                           (unnamed == 1 ? "" : "s") + " ignored");
     return s;
 }
 
@@ -228,10 +241,24 @@ std::string path() {
 
 bool read(const std::string& file, std::string& text, std::string& error) {
     text.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO of that name cannot hold the start.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return true;
         error = "cannot read " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot read " + file + ": it is not a file; the settings in it are not used";
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > static_cast<off_t>(max_file_size)) {
+        error = "cannot read " + file + ": it is larger than 1 MB (" +
+                std::to_string(static_cast<long long>(st.st_size)) +
+                " bytes); the settings in it are not used";
+        ::close(fd);
         return false;
     }
     char buf[8192];
@@ -245,6 +272,14 @@ bool read(const std::string& file, std::string& text, std::string& error) {
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
+        // Grown since it was looked at.
+        if (text.size() > max_file_size) {
+            error = "cannot read " + file +
+                    ": it is larger than 1 MB; the settings in it are not used";
+            text.clear();
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
     return true;

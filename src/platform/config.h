@@ -27,7 +27,13 @@ struct Settings {
     int fullscreen = -1;              // -1: not set, else 0 or 1
 };
 
-// The settings of the text; every damaged line adds "line N: what is wrong" to problems.
+// The largest file read (1 MB); a larger one is refused whole. Real files are a few lines.
+constexpr std::size_t max_file_size = 1024 * 1024;
+// Damaged lines named one by one; the rest are counted.
+constexpr std::size_t max_named_problems = 5;
+
+// The settings of the text; each of the first max_named_problems damaged lines adds "line N:
+// what is wrong" to problems, and one more entry "N more damaged lines ignored" counts the rest.
 Settings parse(std::string_view text, std::vector<std::string>& problems);
 
 // The text with these window options and (when drives_set) drive mappings: lines of settings
@@ -39,8 +45,8 @@ std::string update(std::string_view text, const Settings& settings);
 // $XDG_CONFIG_HOME/glypher/glypher.conf, default ~/.config/glypher/glypher.conf.
 std::string path();
 
-// Reads the file; false with a message when it exists but cannot be read (a missing file is
-// an empty text).
+// Reads the file; false with a message when it exists but cannot be read, is no regular file
+// or is larger than max_file_size (a missing file is an empty text).
 bool read(const std::string& file, std::string& text, std::string& error);
 // Writes the text under a temporary name in the same folder (created when missing) and renames
 // it over the file; on failure the old file stays and error says why.

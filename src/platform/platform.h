@@ -73,7 +73,8 @@ void out_text(std::string_view text);
 bool set_wrap(bool on);  // returns the previous state
 void set_text_window(int16 row1, int16 column1, int16 row2, int16 column2);
 void get_text_window(int16& row1, int16& column1, int16& row2, int16& column2);
-void scroll_text_window_up();
+// Moves the text window's rows up by `lines` (default one) and clears the rows that come free.
+void scroll_text_window_up(int16 lines = 1);
 
 // ---------------------------------------------------------------- images
 // Bytes needed to capture the inclusive rectangle: a 4-byte header and one byte per pixel.

@@ -60,6 +60,7 @@ struct State {
     unsigned input_polls = 0;
     int clock_run = 0;              // clock readings in a row since the last other poll or activity
     bool waiting = false;           // the program goes round a loop doing nothing but polling
+    Clock::time_point waiting_since{}; // since when (its picture shown), or zero: working
     int input_loops = 0;         // such loops in a row that read the mouse or wait for a key
     Clock::time_point last_poll{};
     int awake_for_script = 0; // input polls since the last activity that skipped their sleep
@@ -221,6 +222,11 @@ bool program_waiting() {
     return state.waiting;
 }
 
+double waiting_since_seconds() {
+    if (!state.waiting) return 0;
+    return std::chrono::duration<double>(state.waiting_since.time_since_epoch()).count();
+}
+
 bool program_waiting_for_input() {
     // Twice: the first turn of a loop may still count polls of the loop before it.
     return state.waiting && state.input_loops >= 2;
@@ -240,6 +246,7 @@ void idle_point(Poll poll, bool reporting) {
         state.seen_at.fill(0);
         state.clock_run = 0;
         state.waiting = false;
+        state.waiting_since = {};
         state.input_loops = 0;
         state.awake_for_script = 0;
     }
@@ -282,6 +289,8 @@ void idle_point(Poll poll, bool reporting) {
         present_at_stop();
         took_time = true;
     }
+    if (repeat && state.waiting_since == Clock::time_point{})
+        state.waiting_since = took_time ? Clock::now() : now;
 
     if (poll == Poll::key_ready || poll == Poll::key_read) script::keyboard_poll();
 

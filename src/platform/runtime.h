@@ -84,6 +84,9 @@ void idle_point(Poll poll, bool reporting);
 // user, not for the time to pass.
 bool program_waiting();
 bool program_waiting_for_input();
+// While the program waits: the monotonic clock's seconds (CLOCK_MONOTONIC) at the first poll
+// that found it waiting, after its last work and with its picture shown; 0 while it works.
+double waiting_since_seconds();
 // Input arrived (sinks, script events): the next idle point does not count as idle.
 void note_input();
 // The quit request: window closed, SIGINT, SIGTERM, end of a headless script, `quit`.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -224,6 +225,11 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             known = true;
             a.kind = Kind::dump;
             if (!args.empty()) return fail("dump takes nothing after it");
+        } else if (cmd == "mark") {
+            known = true;
+            a.kind = Kind::mark;
+            if (args.size() > 1) return fail("mark takes at most one name (without blanks)");
+            if (!args.empty()) a.name = std::string(args[0]);
         } else if (cmd == "quit") {
             known = true;
             a.kind = Kind::quit;
@@ -307,6 +313,38 @@ bool run_dump() {
     runner.bells_at_dump = bells;
     std::fflush(stdout);
     return true;
+}
+
+// A time stamp on standard error: "mark NAME SECONDS PEAK DONE" (NAME "-" when the line gives
+// none): the seconds of the monotonic clock with nine decimals; the process's peak resident
+// memory so far in kilobytes (0 where the system does not tell it); and the seconds at which the
+// program began to wait, its work done and its picture shown (the time itself while it works).
+// A benchmark times what happens between two lines, and sees its memory, from the program's own
+// side; after an idle line, DONE leaves out the pauses of the loop in which the wait was seen.
+long peak_kilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
+void run_mark(const Action& a) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double waiting = rt::waiting_since_seconds();
+    std::fprintf(stderr, "mark %s %lld.%09ld %ld ", a.name.empty() ? "-" : a.name.c_str(),
+                 static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec),
+                 peak_kilobytes());
+    if (waiting > 0)
+        std::fprintf(stderr, "%.9f\n", waiting);
+    else
+        std::fprintf(stderr, "%lld.%09ld\n", static_cast<long long>(now.tv_sec),
+                     static_cast<long>(now.tv_nsec));
+    std::fflush(stderr);
 }
 
 bool run_shot(const Action& a) {
@@ -441,6 +479,10 @@ void keyboard_poll() {
             continue;
         case Kind::dump:
             run_dump();
+            ++runner.pos;
+            continue;
+        case Kind::mark:
+            run_mark(a);
             ++runner.pos;
             continue;
         case Kind::shot:

@@ -27,7 +27,7 @@
 
 namespace plat::script {
 
-enum class Kind { key, mouse, wait, idle, shot, dump, expect, quit };
+enum class Kind { key, mouse, wait, idle, shot, dump, mark, expect, quit };
 enum class MouseOp { click, press, release, move };
 
 struct Action {

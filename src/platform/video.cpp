@@ -233,33 +233,38 @@ struct State {
         }
     }
 
-    void scroll_window() {
-        if (win_r1 < win_r2) {
-            if (text()) {
-                for (int r = win_r1; r < win_r2; ++r)
-                    std::copy_n(
-                        &cells[static_cast<std::size_t>(r) * text_columns + win_c1 - 1],
-                        win_c2 - win_c1 + 1,
-                        &cells[static_cast<std::size_t>(r - 1) * text_columns + win_c1 - 1]);
-            } else {
-                int x = (win_c1 - 1) * frame.cell_width;
-                auto n = static_cast<std::size_t>((win_c2 - win_c1 + 1) * frame.cell_width);
-                for (int y = (win_r1 - 1) * frame.cell_height; y < (win_r2 - 1) * frame.cell_height;
-                     ++y) {
-                    const std::size_t to = static_cast<std::size_t>(y) * frame.width + x;
-                    const std::size_t from = to + static_cast<std::size_t>(frame.cell_height) *
-                                                      static_cast<std::size_t>(frame.width);
-                    std::memcpy(&pixels[to], &pixels[from], n);
-                    auto& line_to = drawn_lines[static_cast<std::size_t>(y)];
-                    const auto line_from =
-                        drawn_lines[static_cast<std::size_t>(y + frame.cell_height)];
-                    if (!line_to && !line_from) continue; // both parts hold no character
-                    std::copy_n(&drawn[from], n, &drawn[to]);
-                    line_to = static_cast<std::uint8_t>(line_to | line_from);
-                }
+    // Moves the rows of the text window up by `lines` and clears the rows that come free: the
+    // same picture as that many scrolls of one row, in one pass.
+    void scroll_window(int lines) {
+        const int rows = win_r2 - win_r1 + 1;
+        if (lines <= 0) return;
+        if (lines >= rows) {
+            clear_cells(win_r1, win_c1, win_r2, win_c2);
+            return;
+        }
+        if (text()) {
+            for (int r = win_r1 + lines; r <= win_r2; ++r)
+                std::copy_n(&cells[static_cast<std::size_t>(r - 1) * text_columns + win_c1 - 1],
+                            win_c2 - win_c1 + 1,
+                            &cells[static_cast<std::size_t>(r - 1 - lines) * text_columns +
+                                   win_c1 - 1]);
+        } else {
+            const int x = (win_c1 - 1) * frame.cell_width, shift = lines * frame.cell_height;
+            auto n = static_cast<std::size_t>((win_c2 - win_c1 + 1) * frame.cell_width);
+            for (int y = (win_r1 - 1) * frame.cell_height; y < (win_r2 - lines) * frame.cell_height;
+                 ++y) {
+                const std::size_t to = static_cast<std::size_t>(y) * frame.width + x;
+                const std::size_t from =
+                    to + static_cast<std::size_t>(shift) * static_cast<std::size_t>(frame.width);
+                std::memcpy(&pixels[to], &pixels[from], n);
+                auto& line_to = drawn_lines[static_cast<std::size_t>(y)];
+                const auto line_from = drawn_lines[static_cast<std::size_t>(y + shift)];
+                if (!line_to && !line_from) continue; // both parts hold no character
+                std::copy_n(&drawn[from], n, &drawn[to]);
+                line_to = static_cast<std::uint8_t>(line_to | line_from);
             }
         }
-        clear_cells(win_r2, win_c1, win_r2, win_c2);
+        clear_cells(win_r2 - lines + 1, win_c1, win_r2, win_c2);
     }
 
     const std::uint8_t* text_pixels() {
@@ -450,7 +455,7 @@ void out_text(std::string_view text) {
             if (!s.wrap) continue; // cut at the window's right edge
             s.pos_col = 1;
             if (++s.pos_row > height) {
-                s.scroll_window();
+                s.scroll_window(1);
                 s.pos_row = height;
             }
         }
@@ -483,8 +488,8 @@ void get_text_window(int16& row1, int16& column1, int16& row2, int16& column2) {
     row2 = static_cast<int16>(s.win_r2), column2 = static_cast<int16>(s.win_c2);
 }
 
-void scroll_text_window_up() {
-    st().scroll_window();
+void scroll_text_window_up(int16 lines) {
+    st().scroll_window(lines);
     st().changed();
 }
 

@@ -179,8 +179,8 @@ constexpr MenuTitle titles[] = {
 // Code page 437: 0x84 a-umlaut, 0x8E A-umlaut. "GLYPHER" in "Exit GLYPHER" is the program's
 // name.
 const MenuCommand commands[] = {
-    {1, 1, "Change Path", "Pfad \x8E" "ndern", 1, nullptr, change_path},
-    {1, 2, "Change Drive", "Laufwerk \x8E" "ndern", 1, nullptr, change_drive},
+    {1, 1, "Change Path", "Pfad \x8Endern", 1, nullptr, change_path},
+    {1, 2, "Change Drive", "Laufwerk \x8Endern", 1, nullptr, change_drive},
     {1, 3, "Exit GLYPHER", "Exit GLYPHER", 1, nullptr, nullptr},
 
     {2, 1, "Select Folders/Files", "Dateien Selektieren", 1, nullptr, select_files},
@@ -191,8 +191,8 @@ const MenuCommand commands[] = {
     {2, 5, "Create @DIRNAME.000", "@DIRNAME.000 anlegen", 1, folder_has_no_descriptor,
      create_descriptor},
 
-    {3, 1, "Select an Icon", "Icon Ausw\x84" "hlen", 1, icons_listed, select_icon},
-    {3, 2, "Change Icon in File(s)", "Icon in Datei(en) \x84" "ndern", 1, icon_and_files_chosen,
+    {3, 1, "Select an Icon", "Icon Ausw\x84hlen", 1, icons_listed, select_icon},
+    {3, 2, "Change Icon in File(s)", "Icon in Datei(en) \x84ndern", 1, icon_and_files_chosen,
      change_icon},
     {3, 3, "Read Token Database", "Token Database einlesen", 1, nullptr, read_token_database},
     {3, 4, "TokenDatabase/Icon Options", "TokenDatabase/Icon-Optionen", 1, nullptr,
@@ -211,8 +211,7 @@ const MenuCommand commands[] = {
     {4, 4, "TokenDatabase/Icon Options", "TokenDatabase/Icon-Optionen", 1, nullptr,
      token_database_options},
     {4, 5, "File Sorting Options", "Datei Sortier-Optionen", 1, nullptr, file_sorting_options},
-    {4, 6, "Change Glypher's Colors", "\x8E" "ndere Glypher's Farben", 1, nullptr,
-     change_colors},
+    {4, 6, "Change Glypher's Colors", "\x8Endere Glypher's Farben", 1, nullptr, change_colors},
     {4, 7, "Save these parameters as Default", "Parameter Speichern", 1, settings_changed,
      save_settings},
 };

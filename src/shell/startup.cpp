@@ -36,6 +36,8 @@ void VGA_INIT() {
 }
 
 void startup_sequence() {
+    // Every poll from here on keeps the clock and the date up to date.
+    hook_clock_into_poll();
     ui.USE_MAUS = false;
     init_color_roles();
     for (int m = 1; m <= max_menus; ++m)

@@ -195,6 +195,10 @@ void CLOCK() {
         PUT_DATE();
 }
 
+void hook_clock_into_poll() {
+    set_poll_hook(CLOCK);
+}
+
 void CLOCKRST(int16 flag) {
     for (auto& d : menu.shown_clock) d = nothing_shown;
     if (flag != 0) {

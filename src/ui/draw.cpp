@@ -341,7 +341,8 @@ void PROGRESS(int16 row, std::string_view title, int16 title_color, int16 bar_co
             plat::set_color(previous);
         }
     }
-    CLOCK();
+    // A long operation shows its progress here: the clock goes on ticking meanwhile.
+    run_poll_hook();
     MOUSE_SHOW();
 }
 

@@ -1,10 +1,27 @@
 // Mouse and keyboard events.
+//
+// The poll knows nothing of what is kept up to date while the program waits: whatever registers
+// with set_poll_hook (the clock, at start-up) runs at the start of every GET_EVENT.
 #include <algorithm>
 
 #include "ui/toolkit.h"
 
+namespace {
+
+void (*poll_hook)() = nullptr;
+
+} // namespace
+
+void set_poll_hook(void (*hook)()) {
+    poll_hook = hook;
+}
+
+void run_poll_hook() {
+    if (poll_hook) poll_hook();
+}
+
 void GET_EVENT(int16& code, int16& kind) {
-    CLOCK();
+    run_poll_hook();
     KEY_POLL(code, kind);
     if (ui.USE_MAUS) MOUSE_POLL();
 }

@@ -244,9 +244,15 @@ int32 time_of_day(); // hundredths since midnight
 void TEXTMODE();     // back to the start-up video mode (80 x 25 text)
 
 // ---------------------------------------------------------------------------- events
-// GET_EVENT: CLOCK, then KEY_POLL, then MOUSE_POLL when USE_MAUS. A key is (code, kind): kind 1
-// for an extended key (code = scan code) or a control character 0..31, kind 0 for another
-// character (code 32..255), -1/-1 for none. A quit request surfaces here as plat::QuitRequest.
+// What runs at the start of every poll (and while a progress box is shown), so that it stays
+// up to date while the program waits: the clock registers its redraw (hook_clock_into_poll). None
+// until something registers; a null hook removes it.
+void set_poll_hook(void (*hook)());
+void run_poll_hook();
+// GET_EVENT: the poll hook (the clock), then KEY_POLL, then MOUSE_POLL when USE_MAUS. A key is
+// (code, kind): kind 1 for an extended key (code = scan code) or a control character 0..31, kind 0
+// for another character (code 32..255), -1/-1 for none. A quit request surfaces here as
+// plat::QuitRequest.
 void GET_EVENT(int16& code, int16& kind);
 void KEY_POLL(int16& code, int16& kind);
 void KEY_READ(int16& code, int16& kind);
@@ -265,6 +271,9 @@ int16 PIX2ROW(int16 y);
 void PUT_DATE();
 void CLOCK();
 void CLOCKRST(int16 flag);
+// Makes CLOCK the poll hook: from then on every GET_EVENT keeps the clock and the date up to
+// date. Start-up calls it once the screen is laid out.
+void hook_clock_into_poll();
 
 // ---------------------------------------------------------------------------- boxes
 void ERR_ALLOC(std::string_view tag, int16 status);

@@ -89,6 +89,42 @@ TEST(ConfigFile, ParsesEveryLineOrSaysWhichIsDamaged) {
     }
 }
 
+TEST(ConfigFile, ManyDamagedLinesAreCountedAndALargeFileIsNotRead) {
+    // Five are named, the others counted; a good line among them still counts.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "nonsense\n";
+    text += "scale = 3\n";
+    std::vector<std::string> problems;
+    const config::Settings s = config::parse(text, problems);
+    EXPECT_EQ(s.scale, 3);
+    ASSERT_EQ(problems.size(), 6u);
+    EXPECT_EQ(problems[0], "line 1: \"setting = value\" expected");
+    EXPECT_EQ(problems[4], "line 5: \"setting = value\" expected");
+    EXPECT_EQ(problems[5], "995 more damaged lines ignored");
+    problems.clear();
+    config::parse("a\nb\nc\nd\ne\nf\n", problems);
+    EXPECT_EQ(problems.back(), "1 more damaged line ignored");
+
+    // Up to 1 MB is read; a byte more and the file is refused whole, as is what is no file.
+    TempDir t;
+    const std::string file = t / "glypher.conf";
+    std::string error, got;
+    std::string big(config::max_file_size, '#');
+    big.back() = '\n';
+    write_file(file, big);
+    EXPECT_TRUE(config::read(file, got, error)) << error;
+    EXPECT_EQ(got.size(), big.size());
+    write_file(file, big + "x");
+    EXPECT_FALSE(config::read(file, got, error));
+    EXPECT_EQ(error, "cannot read " + file + ": it is larger than 1 MB (1048577 bytes); the "
+                     "settings in it are not used");
+    EXPECT_EQ(got, "");
+    const std::string fifo = t / "fifo.conf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(config::read(fifo, got, error));
+    EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+}
+
 TEST(ConfigFile, UpdateKeepsCommentsAndReplacesInPlace) {
     config::Settings s;
     s.drives_set = true;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,12 +49,14 @@ TEST(ScriptParser, ReadsEveryKindOfLine) {
                              "shot main-menu\n"
                              "dump\n"
                              "expect 12 Help  page\n"
+                             "mark\n"
+                             "mark after-read\n"
                              "idle\n"
                              "quit";
     script::Script s;
     std::string error;
     ASSERT_TRUE(script::parse(text, s, error)) << error;
-    ASSERT_EQ(s.actions.size(), 11u);
+    ASSERT_EQ(s.actions.size(), 13u);
     const auto& a = s.actions;
     EXPECT_EQ(a[0].kind, Kind::key);
     EXPECT_EQ(a[0].line, 3);
@@ -81,9 +84,13 @@ TEST(ScriptParser, ReadsEveryKindOfLine) {
     EXPECT_EQ(a[8].kind, Kind::expect);
     EXPECT_EQ(a[8].row, 12);
     EXPECT_EQ(a[8].text, "Help  page");
-    EXPECT_EQ(a[9].kind, Kind::idle);
-    EXPECT_EQ(a[10].kind, Kind::quit);
-    EXPECT_EQ(a[10].line, 14);
+    EXPECT_EQ(a[9].kind, Kind::mark);
+    EXPECT_EQ(a[9].name, "");
+    EXPECT_EQ(a[10].kind, Kind::mark);
+    EXPECT_EQ(a[10].name, "after-read");
+    EXPECT_EQ(a[11].kind, Kind::idle);
+    EXPECT_EQ(a[12].kind, Kind::quit);
+    EXPECT_EQ(a[12].line, 16);
 }
 
 TEST(ScriptParser, KeyNames) {
@@ -173,6 +180,7 @@ TEST(ScriptParser, ABadLineNamesItsNumber) {
         {"shot a b", "name"},
         {"shot dir/name", "no file name"},
         {"dump now", "nothing after"},
+        {"mark a b", "at most one name"},
         {"idle 5", "nothing after"},
         {"quit 0", "nothing after"},
         {"expect 3", "text"},
@@ -614,6 +622,28 @@ TEST(ScriptRun, TheProgramEndsWithTheExitCodeTheScriptAsksFor) {
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+    // Marks: a line each on standard error with the monotonic clock's seconds, in order, and the
+    // peak memory.
+    r = run_headless("mark start\nwait 10\nmark\n", "-FL");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    double first = 0, second = 0;
+    char name[2][16] = {};
+    const std::size_t at = r.err.find("mark start ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    long peak[2] = {};
+    double done[2] = {};
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "mark %15s %lf %ld %lf\nmark %15s %lf %ld %lf",
+                          name[0], &first, &peak[0], &done[0], name[1], &second, &peak[1],
+                          &done[1]),
+              8)
+        << r.err;
+    EXPECT_GT(peak[0], 0);
+    EXPECT_GE(peak[1], peak[0]);
+    EXPECT_GT(done[1], 0);
+    EXPECT_LE(done[1], second);
+    EXPECT_STREQ(name[1], "-");
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, first);
     // A dump: the rows of the screen, 80 characters each, the bells, the separator; nothing else
     // goes to standard output.
     r = run_headless("wait 10\ndump\n", "-FL");

@@ -364,6 +364,37 @@ TEST_F(VideoTest, ScrollingMovesTheWindowUpAndFillsWithTheBackground) {
     expect_cell(5, 2, 'y', 12, 0);
 }
 
+TEST_F(VideoTest, ScrollingByRowsAtOnceShowsWhatScrollingOneRowAtATimeShows) {
+    // A window of five rows: scrolled by 0 to 6 rows at once and row by row, the same picture
+    // and the same text under it.
+    auto picture_after = [&](int lines, bool at_once) {
+        set_color(7);
+        rectangle(true, 0, 0, 639, 479);
+        set_text_color(12);
+        set_bk_color(3);
+        set_text_window(3, 2, 7, 9);
+        for (int r = 1; r <= 5; ++r) {
+            set_text_position(static_cast<int16>(r), 1);
+            out_text("row " + std::to_string(r));
+        }
+        set_bk_color(4);
+        if (at_once) {
+            scroll_text_window_up(static_cast<int16>(lines));
+        } else {
+            for (int k = 0; k < lines; ++k) scroll_text_window_up();
+        }
+        std::vector<std::uint8_t> shown(fb::pixels(), fb::pixels() + 640 * 480);
+        for (const std::string& row : fb::drawn_text()) shown.insert(shown.end(), row.begin(), row.end());
+        return shown;
+    };
+    for (int lines = 0; lines <= 6; ++lines)
+        EXPECT_TRUE(picture_after(lines, true) == picture_after(lines, false)) << lines << " rows";
+    picture_after(2, true);
+    expect_cell(3, 2, 'r', 12, 0);
+    expect_cell(5, 6, '5', 12, 0);
+    EXPECT_EQ(count(4, 8, 96, 71, 111), 8 * 8 * 16); // the rows that came free
+}
+
 TEST_F(VideoTest, TextUsesEightPixelCellsAt640x200) {
     ASSERT_TRUE(set_video_mode(mode_vga_640x200));
     set_text_color(13);

@@ -90,6 +90,7 @@ class ProgramState : public ::testing::Test {
 
         ASSERT_TRUE(plat::set_video_mode(plat::mode_vga_640x480));
         set_screen_geometry();
+        hook_clock_into_poll();
         init_color_roles();
         // The empty screen of the program, in the background colour.
         plat::set_color(scr.text_background_color);

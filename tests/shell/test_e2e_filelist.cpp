@@ -258,3 +258,21 @@ TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWhol
     EXPECT_GT(scanning.find(17, " found. Last was \"File "), 0);
     EXPECT_GT(listed.find(3, "Select Folders/Files  3000 found"), 0);
 }
+
+TEST_F(FileListRun, TheScanWindowLeavesTheScreensFrameAsItWas) {
+    box.write(box.drive / "AA.GEO", header("Alpha"));
+    box.write(box.drive / "SUB" / "@DIRNAME.000", header("Sub"));
+    for (bool files_mode : {true, false}) {
+        SCOPED_TRACE(files_mode ? "files mode" : "folders mode");
+        run("wait 20\nshot before\n" + select_files + "key Esc\nwait 20\nshot after\n",
+            files_mode);
+        e2e::Picture before, after;
+        ASSERT_TRUE(before.load(shot_path("before")));
+        ASSERT_TRUE(after.load(shot_path("after")));
+        // The left and right frame lines of the screen, from below the menu bar to the
+        // message line.
+        for (int x : {0, 639})
+            for (int y = 40; y < 440; ++y)
+                ASSERT_EQ(after.at(x, y), before.at(x, y)) << "x " << x << ", y " << y;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "shell/e2e.h"
 #include "support/settings_record.h"
@@ -116,6 +117,55 @@ TEST(StartUp, UnwritableProgramFolderEndsWithoutHangingAndWritesNothing) {
         << r.err;
     EXPECT_NE(r.err.find("GLYPHER4.HLP is missing"), std::string::npos) << r.err;
     EXPECT_EQ(box.read(box.home), "a file");
+}
+
+TEST(StartUp, ALargeOrDamagedConfigurationFileTakesAFewLinesOfStandardError) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> err; // standard error, FILE standing for the file's path
+    } cases[] = {
+        {"over 1 MB", std::string(1024 * 1024 + 10, '#'),
+         {"glypher: cannot read FILE: it is larger than 1 MB (1048586 bytes); the settings in "
+          "it are not used"}},
+        {"1 MB of damaged lines", [] {
+             std::string t;
+             while (t.size() < 1000 * 1000) t += "x\n";
+             return t;
+         }(),
+         {"glypher: FILE, line 1: \"setting = value\" expected (line ignored)",
+          "glypher: FILE, line 2: \"setting = value\" expected (line ignored)",
+          "glypher: FILE, line 3: \"setting = value\" expected (line ignored)",
+          "glypher: FILE, line 4: \"setting = value\" expected (line ignored)",
+          "glypher: FILE, line 5: \"setting = value\" expected (line ignored)",
+          "glypher: FILE: 499995 more damaged lines ignored",
+          "glypher: drive mappings saved in FILE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::Sandbox box;
+        fs::copy_file(help_file, box.home / "GLYPHER4.HLP");
+        box.write(box.home / "GLYPHER4.INI", test_support::settings_record());
+        const fs::path config = box.root / "config";
+        const std::string file = (config / "glypher" / "glypher.conf").string();
+        box.write(file, c.text);
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        const std::string saved = old ? old : "";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        e2e::Run r = box.run("wait 10\nkey Esc\nkey Esc\n", "-FL --save-drives");
+        if (old)
+            ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(r.exit_code, 0);
+        std::string expected;
+        for (std::string line : c.err) expected += line.replace(line.find("FILE"), 4, file) + "\n";
+        EXPECT_EQ(r.err, expected);
+        // A refused file is left as it was, also by --save-drives.
+        if (c.text[0] == '#') {
+            EXPECT_EQ(box.read(file), c.text);
+        }
+    }
 }
 
 } // namespace

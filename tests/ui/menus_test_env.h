@@ -66,6 +66,7 @@ inline void start_screen(const std::string& script = "") {
     mtext = MenuText{};
 
     set_screen_geometry();
+    hook_clock_into_poll();
 
     init_color_roles();
     toolkit_defaults();

@@ -33,6 +33,20 @@ struct Clock : tk::Screen {
     }
 };
 
+// The poll draws the clock because the clock hooked itself in: without the hook it polls alone.
+TEST_F(Clock, APollDrawsTheClockOnlyWhenTheClockIsHookedIn) {
+    ui.text_clock = true;
+    menu.clock_row = 3;
+    set_time("09:05:07");
+    set_poll_hook(nullptr);
+    int16 code, kind;
+    GET_EVENT(code, kind);
+    EXPECT_EQ(tk::text_at(3, 2, 8), "        ");
+    hook_clock_into_poll();
+    GET_EVENT(code, kind);
+    EXPECT_EQ(tk::text_at(3, 2, 8), " 9:05:07");
+}
+
 TEST_F(Clock, TextClockWithAndWithoutSeconds) {
     ui.text_clock = true;
     menu.clock_row = 3;

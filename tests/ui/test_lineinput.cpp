@@ -17,7 +17,7 @@ struct Edit {
     Text<80> text;
     bool returned = false;
 
-    explicit Edit(const char* initial = "") {
+    explicit Edit(std::string_view initial = "") {
         text.assign(initial);
         text_length = static_cast<int16>(text.trimmed());
     }
@@ -30,163 +30,226 @@ struct Edit {
 
 struct LineInput : Scripted {};
 
-} // namespace
+// What ended the editor: a key of the key table, or the editor's own codes.
+enum class Exit { unchecked, enter, esc, tab, f2, click_outside, untouched };
 
-// ---------------------------------------------------------------------------- editing
-TEST_F(LineInput, OverwriteReplacesTheCharacterAtTheCursor) {
-    start("key Right\ntype X\nkey Enter\n");
-    Edit e("PQR");
-    EXPECT_EQ(e.run(), "PXR");
-    ASSERT_TRUE(e.returned);
-    EXPECT_EQ(e.exit_key, menu.keys.enter);
-    EXPECT_EQ(e.text_length, 3);
-    EXPECT_EQ(e.mode, 0);
-}
-
-TEST_F(LineInput, InsertModeMovesTheRestRight) {
-    start("key Ins\nkey Right\ntype X\nkey Enter\n");
-    Edit e("PQR");
-    EXPECT_EQ(e.run(), "PXQR");
-    EXPECT_TRUE(ui.insert_mode);
-    EXPECT_EQ(e.text_length, 4);
-}
-
-TEST_F(LineInput, InsertModePersistsAcrossCalls) {
-    start("key Right\ntype X\nkey Enter\n");
-    ui.insert_mode = true;
-    Edit e("PQR");
-    EXPECT_EQ(e.run(), "PXQR");
-}
-
-TEST_F(LineInput, InsertingIntoAFullFieldLosesTheLastCharacter) {
-    start("key Ins\ntype X\nkey Enter\n");
-    Edit e("ABCDEFGHIJ");
-    EXPECT_EQ(e.run(), "XABCDEFGHI");
-}
-
-TEST_F(LineInput, AFullFieldWithTheCursorAfterItIgnoresCharacters) {
-    start("type Z\nkey Enter\n");
-    Edit e("ABCDEFGHIJ");
-    e.mode = 2; // start after the text
-    EXPECT_EQ(e.run(), "ABCDEFGHIJ");
-    EXPECT_EQ(e.text_length, 10);
-}
-
-TEST_F(LineInput, StartModeTwoPutsTheCursorAfterTheText) {
-    start("type D\nkey Enter\n");
-    Edit e("ABC");
-    e.mode = 2;
-    EXPECT_EQ(e.run(), "ABCD");
-}
-
-TEST_F(LineInput, StartModeAboveTheTextLengthStartsAtTheFirstCharacter) {
-    start("type D\nkey Enter\n");
-    Edit e("ABC");
-    e.mode = 4;
-    EXPECT_EQ(e.run(), "DBC");
-}
-
-TEST_F(LineInput, BackspaceAtPosition1DoesNothing) {
-    start("key Backspace\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "ABC");
-}
-
-TEST_F(LineInput, BackspaceRemovesTheCharacterBeforeTheCursor) {
-    start("key Right\nkey Right\nkey Backspace\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "AC");
-    EXPECT_EQ(e.text_length, 2);
-}
-
-TEST_F(LineInput, DelAtTheEndOfTheTextDoesNothingVisible) {
-    start("key Del\nkey Enter\n");
-    Edit e("ABC");
-    e.mode = 2;
-    EXPECT_EQ(e.run(), "ABC");
-}
-
-TEST_F(LineInput, DelRemovesTheCharacterAtTheCursor) {
-    start("key Right\nkey Del\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "AC");
-}
-
-TEST_F(LineInput, RightStopsOnePlaceAfterTheText) {
-    start("key Right\nkey Right\nkey Right\nkey Right\nkey Right\ntype D\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "ABCD");
-}
-
-TEST_F(LineInput, HomeAndEnd) {
-    start("key End\ntype D\nkey Home\ntype X\nkey Left\ntype Y\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "YBCD");
-}
-
-TEST_F(LineInput, TabReturnsTheEditedText) {
-    start("type X\nkey Tab\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "XBC");
-    EXPECT_EQ(e.exit_key, menu.keys.tab);
-}
-
-TEST_F(LineInput, OtherExitKeysFinishToo) {
-    const char* keys[] = {"Up", "Down", "PgUp", "PgDn", "Ctrl+C", "F1", "F10", "F12"};
-    for (const char* k : keys) {
-        start(std::string("type X\nkey ") + k + "\n");
-        Edit e("ABC");
-        EXPECT_EQ(e.run(), "XBC") << k;
-        EXPECT_TRUE(e.returned) << k;
-        finish_screen();
+int16 exit_code(Exit e) {
+    switch (e) {
+    case Exit::enter: return menu.keys.enter;
+    case Exit::esc: return menu.keys.esc;
+    case Exit::tab: return menu.keys.tab;
+    case Exit::f2: return menu.keys.f[2];
+    case Exit::click_outside: return -1;
+    default: return -5; // the value the caller passed in
     }
 }
 
-TEST_F(LineInput, EscReturnsTheCallersTextUnchanged) {
-    start("type XY\nkey Esc\n");
-    Edit e("ABC");
-    e.text_length = 3;
-    EXPECT_EQ(e.run(), "ABC");
-    EXPECT_EQ(e.exit_key, menu.keys.esc);
-    EXPECT_EQ(e.text_length, 3);
-    EXPECT_EQ(e.mode, 0);
-}
+constexpr int16 unchecked = -99;
 
-TEST_F(LineInput, OtherSpecialKeysAreIgnored) {
-    start("key F2\nkey Alt+F1\nkey Shift+Tab\nkey Enter\n");
-    Edit e("ABC");
-    // F2 finishes (F1..F12 are exit keys).
-    EXPECT_EQ(e.run(), "ABC");
-    EXPECT_EQ(e.exit_key, menu.keys.f[2]);
-    finish_screen();
-    start("key Alt+F1\nkey Shift+Tab\nkey Ctrl+Left\ntype X\nkey Enter\n");
-    Edit f("ABC");
-    EXPECT_EQ(f.run(), "XBC");
-    EXPECT_EQ(f.exit_key, menu.keys.enter);
-}
+// One run of the editor: the script played while it edits, the text and field it is given,
+// and what it leaves.
+struct EditCase {
+    const char* what;
+    const char* script;
+    std::string_view initial;
+    std::string_view expected;
+    Exit exit = Exit::unchecked;
+    int16 text_length_out = unchecked, mode_out = unchecked;
+    // The call.
+    int16 mode = 0, text_length = unchecked, length = 10, column = 20;
+    bool insert = false, menu_bar = false;
+    // Afterwards.
+    int16 length_out = unchecked;
+    bool insert_after = false, menu_clicked = false;
+};
 
-TEST_F(LineInput, AFieldLengthAbove80BecomesEightyAndZeroReturnsAtOnce) {
-    start("key Enter\n");
-    Edit e("ABC");
-    e.length = 100;
-    e.column = 1;
-    e.run();
-    EXPECT_EQ(e.length, 80);
-    finish_screen();
-    start("");
-    Edit z("ABC");
-    z.length = 0;
-    EXPECT_EQ(z.run(), "ABC");
-    EXPECT_TRUE(z.returned);
-    EXPECT_EQ(z.exit_key, -5);
-}
+const EditCase edit_cases[] = {
+    // Typing, overwrite and insert.
+    {.what = "overwrite replaces the character at the cursor",
+     .script = "key Right\ntype X\nkey Enter\n",
+     .initial = "PQR",
+     .expected = "PXR",
+     .exit = Exit::enter,
+     .text_length_out = 3,
+     .mode_out = 0},
+    {.what = "insert mode moves the rest right",
+     .script = "key Ins\nkey Right\ntype X\nkey Enter\n",
+     .initial = "PQR",
+     .expected = "PXQR",
+     .text_length_out = 4,
+     .insert_after = true},
+    {.what = "insert mode persists across calls",
+     .script = "key Right\ntype X\nkey Enter\n",
+     .initial = "PQR",
+     .expected = "PXQR",
+     .insert = true,
+     .insert_after = true},
+    {.what = "inserting into a full field loses the last character",
+     .script = "key Ins\ntype X\nkey Enter\n",
+     .initial = "ABCDEFGHIJ",
+     .expected = "XABCDEFGHI",
+     .insert_after = true},
+    {.what = "a full field with the cursor after it ignores characters",
+     .script = "type Z\nkey Enter\n",
+     .initial = "ABCDEFGHIJ",
+     .expected = "ABCDEFGHIJ",
+     .text_length_out = 10,
+     .mode = 2},
+    {.what = "start mode 2 puts the cursor after the text",
+     .script = "type D\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABCD",
+     .mode = 2},
+    {.what = "a start mode above the text length starts at the first character",
+     .script = "type D\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "DBC",
+     .mode = 4},
+    {.what = "NUL characters become blanks",
+     .script = "key Enter\n",
+     .initial = std::string_view("A\0C", 3),
+     .expected = "A C",
+     .text_length = 1},
+    // Deleting and moving.
+    {.what = "Backspace at position 1 does nothing",
+     .script = "key Backspace\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABC"},
+    {.what = "Backspace removes the character before the cursor",
+     .script = "key Right\nkey Right\nkey Backspace\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "AC",
+     .text_length_out = 2},
+    {.what = "Del at the end of the text does nothing visible",
+     .script = "key Del\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABC",
+     .mode = 2},
+    {.what = "Del removes the character at the cursor",
+     .script = "key Right\nkey Del\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "AC"},
+    {.what = "Right stops one place after the text",
+     .script = "key Right\nkey Right\nkey Right\nkey Right\nkey Right\ntype D\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABCD"},
+    {.what = "Home and End",
+     .script = "key End\ntype D\nkey Home\ntype X\nkey Left\ntype Y\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "YBCD"},
+    // The keys that end the editor.
+    {.what = "Tab returns the edited text",
+     .script = "type X\nkey Tab\n",
+     .initial = "ABC",
+     .expected = "XBC",
+     .exit = Exit::tab},
+    {.what = "Up ends it", .script = "type X\nkey Up\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "Down ends it", .script = "type X\nkey Down\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "PgUp ends it", .script = "type X\nkey PgUp\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "PgDn ends it", .script = "type X\nkey PgDn\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "Ctrl+C ends it",
+     .script = "type X\nkey Ctrl+C\n",
+     .initial = "ABC",
+     .expected = "XBC"},
+    {.what = "F1 ends it", .script = "type X\nkey F1\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "F10 ends it", .script = "type X\nkey F10\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "F12 ends it", .script = "type X\nkey F12\n", .initial = "ABC", .expected = "XBC"},
+    {.what = "F2 ends it too (F1..F12 are exit keys)",
+     .script = "key F2\nkey Alt+F1\nkey Shift+Tab\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABC",
+     .exit = Exit::f2},
+    {.what = "other special keys are ignored",
+     .script = "key Alt+F1\nkey Shift+Tab\nkey Ctrl+Left\ntype X\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "XBC",
+     .exit = Exit::enter},
+    {.what = "Esc returns the caller's text unchanged",
+     .script = "type XY\nkey Esc\n",
+     .initial = "ABC",
+     .expected = "ABC",
+     .exit = Exit::esc,
+     .text_length_out = 3,
+     .mode_out = 0,
+     .text_length = 3},
+    // The field.
+    {.what = "a field length above 80 becomes 80",
+     .script = "key Enter\n",
+     .initial = "ABC",
+     .expected = "ABC",
+     .length = 100,
+     .column = 1,
+     .length_out = 80},
+    {.what = "a field length of 0 returns at once",
+     .script = "",
+     .initial = "ABC",
+     .expected = "ABC",
+     .exit = Exit::untouched,
+     .length = 0},
+    // The mouse.
+    {.what = "a click beyond the text inside the field puts the cursor after the text",
+     .script = "click 10 26\ntype D\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "ABCD",
+     // the click range is the first column + the length passed in
+     .text_length = 8},
+    {.what = "a click on the text moves the cursor",
+     .script = "click 10 21\ntype X\nkey Enter\n",
+     .initial = "ABC",
+     .expected = "AXC"},
+    {.what = "a click outside the field finishes with -1",
+     .script = "type X\nclick 20 60\n",
+     .initial = "ABC",
+     .expected = "XBC",
+     .exit = Exit::click_outside,
+     .mode_out = 1},
+    {.what = "a right click finishes with Esc and returns the text",
+     .script = "type X\nrclick 20 60\n",
+     .initial = "ABC",
+     .expected = "XBC",
+     .exit = Exit::esc,
+     .mode_out = 1},
+    {.what = "a click on a menu title returns as Esc",
+     .script = "type X\nclick 1 30\n",
+     .initial = "ABC",
+     .expected = "ABC",
+     .exit = Exit::esc,
+     .menu_bar = true,
+     .menu_clicked = true},
+};
 
-TEST_F(LineInput, NulCharactersBecomeBlanks) {
-    start("key Enter\n");
-    Edit e("A");
-    e.text[1] = '\0';
-    e.text[2] = 'C';
-    EXPECT_EQ(e.run(), "A C");
+} // namespace
+
+// ---------------------------------------------------------------------------- editing
+TEST_F(LineInput, EditsKeysAndClicks) {
+    for (const EditCase& c : edit_cases) {
+        SCOPED_TRACE(c.what);
+        start(c.script);
+        ui.insert_mode = c.insert;
+        if (c.menu_bar) DRW_MBAR();
+        Edit e(c.initial);
+        e.mode = c.mode;
+        if (c.text_length != unchecked) e.text_length = c.text_length;
+        e.length = c.length;
+        e.column = c.column;
+        EXPECT_EQ(e.run(), c.expected);
+        EXPECT_TRUE(e.returned);
+        if (c.exit != Exit::unchecked) {
+            EXPECT_EQ(e.exit_key, exit_code(c.exit));
+        }
+        if (c.text_length_out != unchecked) {
+            EXPECT_EQ(e.text_length, c.text_length_out);
+        }
+        if (c.mode_out != unchecked) {
+            EXPECT_EQ(e.mode, c.mode_out);
+        }
+        if (c.length_out != unchecked) {
+            EXPECT_EQ(e.length, c.length_out);
+        }
+        EXPECT_EQ(ui.insert_mode, c.insert_after);
+        EXPECT_EQ(ui.menu_clicked, c.menu_clicked);
+        finish_screen();
+    }
 }
 
 TEST_F(LineInput, TheFieldIsShownAndTheFrameRemovedAtTheEnd) {
@@ -204,45 +267,6 @@ TEST_F(LineInput, TheFieldIsShownAndTheFrameRemovedAtTheEnd) {
     }
     EXPECT_NE(pixel(20 * 8, 10 * 16 - 1), scr.cursor_color);
     EXPECT_FALSE(ui.cursor_shown);
-}
-
-// ---------------------------------------------------------------------------- mouse
-TEST_F(LineInput, AClickBeyondTheTextInsideTheFieldPutsTheCursorAfterTheText) {
-    start("click 10 26\ntype D\nkey Enter\n");
-    Edit e("ABC");
-    e.text_length = 8; // the click range is the first column + the length passed in
-    EXPECT_EQ(e.run(), "ABCD");
-}
-
-TEST_F(LineInput, AClickOnTheTextMovesTheCursor) {
-    start("click 10 21\ntype X\nkey Enter\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "AXC");
-}
-
-TEST_F(LineInput, AClickOutsideTheFieldFinishesWithMinus1) {
-    start("type X\nclick 20 60\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "XBC");
-    EXPECT_EQ(e.exit_key, -1);
-    EXPECT_EQ(e.mode, 1);
-}
-
-TEST_F(LineInput, ARightClickFinishesWithEscAndReturnsTheText) {
-    start("type X\nrclick 20 60\n");
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "XBC");
-    EXPECT_EQ(e.exit_key, menu.keys.esc);
-    EXPECT_EQ(e.mode, 1);
-}
-
-TEST_F(LineInput, AClickOnAMenuTitleReturnsAsEsc) {
-    start("type X\nclick 1 30\n");
-    DRW_MBAR();
-    Edit e("ABC");
-    EXPECT_EQ(e.run(), "ABC");
-    EXPECT_EQ(e.exit_key, menu.keys.esc);
-    EXPECT_TRUE(ui.menu_clicked);
 }
 
 // ---------------------------------------------------------------------------- cursor

@@ -35,6 +35,7 @@ inline void start(const std::string& clock = "2024-03-01T10:30:00") {
     mtext = MenuText{};
 
     set_screen_geometry();
+    hook_clock_into_poll();
 
     init_color_roles();
     toolkit_defaults();
