@@ -18,7 +18,7 @@ PREFIX ?=
 SETUP ?=
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
             console-setup-linux psf-unifont xvfb xauth x11-utils x11-apps man-db \
-            desktop-file-utils clang libclang-rt-dev time
+            desktop-file-utils clang libclang-rt-dev time strace
 
 .PHONY: run test bench build build-sanitize fuzz-build fuzz setup install clean format
 

@@ -236,6 +236,7 @@ struct Command {
     std::vector<std::string> args{};    // the program's arguments instead of a script
     std::function<void()> before{};     // puts the files back before each run
     std::function<void()> after_warmup{}; // learns from the warm-up what the bare side needs
+    std::optional<Mode> only_mode{};      // runs in this mode only (what bare C does differs)
 };
 
 struct Sample {
@@ -377,6 +378,11 @@ std::optional<Sample> time_bare(const Config& cfg, const Sandbox& box, const Com
     std::vector<std::string> args = {cfg.bare};
     for (std::string a : c.bare) {
         if (a == "{found}") a = found;
+        if (a == "{window}") {
+            // The window's floor is a program of its own beside bare_io.
+            args[0] = (fs::path(cfg.bare).parent_path() / "bare_window").string();
+            continue;
+        }
         args.push_back(a);
     }
     const fs::path err_file = box.root / "bare-stderr.txt";
@@ -707,12 +713,16 @@ int main(int argc, char** argv) {
 
     // Start-up in an empty folder: from just before the process starts until it waits for the
     // first key; the bare C program reads the settings and the help file, makes the swap files
-    // and reads the folder.
+    // and reads the folder, and in the window's row opens a window and shows its first picture.
     fs::create_directories(drive / "EMPTY");
     commands.push_back({.name = "Start-up in an empty folder", .drive = drive, .folder = "EMPTY",
                         .script = "idle\nmark\nquit\n",
                         .bare = {"startup", box.home.string(), (drive / "EMPTY").string()},
-                        .span = Span::startup});
+                        .span = Span::startup, .only_mode = Mode::headless});
+    commands.push_back({.name = "Start-up in an empty folder, with its window", .drive = drive,
+                        .folder = "EMPTY", .script = "idle\nmark\nquit\n",
+                        .bare = {"{window}", box.home.string(), (drive / "EMPTY").string()},
+                        .span = Span::startup, .only_mode = Mode::window});
 
     // The files reach the disk before anything is timed: their write-back would otherwise run
     // beside the first runs and slow both sides by chance.
@@ -726,7 +736,8 @@ int main(int argc, char** argv) {
         // The warm-up: the program headless, then what the bare side needs, then bare C.
         if (c.before) c.before();
         std::string screen;
-        if (!time_program(cfg, box, c, Mode::headless, &screen)) continue;
+        if (c.only_mode == Mode::window && !cfg.window) continue;
+        if (!time_program(cfg, box, c, c.only_mode.value_or(Mode::headless), &screen)) continue;
         std::smatch m;
         if (std::regex_search(screen, m, std::regex("([0-9]+) found"))) found[c.name] = m[1];
         if (c.after_warmup) c.after_warmup();
@@ -739,7 +750,8 @@ int main(int argc, char** argv) {
             Paired p;
             for (Mode mode : {Mode::window, Mode::headless}) {
                 if ((mode == Mode::window && !cfg.window) ||
-                    (mode == Mode::headless && !cfg.headless))
+                    (mode == Mode::headless && !cfg.headless) ||
+                    (c->only_mode && *c->only_mode != mode))
                     continue;
                 if (c->before) c->before();
                 (mode == Mode::window ? p.window : p.headless) = time_program(cfg, box, *c, mode);

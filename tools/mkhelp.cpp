@@ -48,7 +48,7 @@ const char* const language_name[] = {"", "English", "German"};
 // Help pages that the program shows.
 constexpr int used_pages[] = {1, 2, 3, 4, 5, 6};
 // Text records that the program fetches, as ranges.
-constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {140, 157}};
+constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {130, 132}, {140, 157}};
 
 // The longest text (trimmed length, in code page 437 bytes) each caller can show: the number of
 // characters it takes, or the room it has on the screen.
@@ -98,6 +98,7 @@ constexpr Limit limits[] = {
     {120, 121, 34,
      "the icon list text file builds text 120, a 6-column number, a blank and text 121"},
     {122, 122, 58, "the icon list text file writes it in columns 1-58 of ICONLIST.TXT"},
+    {130, 132, 76, "the token database messages show 76 characters a line"},
     {140, 141, 76, "the token database messages show 76 characters a line"},
     {142, 142, 16, "the status line adds it after the icon count"},
     {143, 146, 62, "the rename puts a quoted icon ID of up to 14 characters before it"},

@@ -68,13 +68,6 @@ struct StringState {
     // The token databases: the local one below the GeoWorks path (PRIVDATA\TOKEN_DA.000) and
     // the shared one that GEOS.INI names (GET_STDB).
     Text<141> local_tdb_path, shared_tdb_path;
-    // Current-entry fields of the swap files: the current file entry (its numeric fields travel
-    // with it), the current icon, the folder path, and the directory-entry name (its flag is
-    // nums.dir_entry_flag).
-    FileEntry current_file;
-    IconId current_icon;
-    Text<128> swap_folder;
-    Text<12> dir_entry_name;
     // The CD-ROM drive ("D:") or two blanks.
     Text<2> cdrom_drive;
     // The icon chosen from the icon list (or typed in by hand).
@@ -89,10 +82,8 @@ struct IntegerState {
     int16 chosen_menu, chosen_item;
     int16 file_count, selected_count, icon_count, selected_icon_index;
     int16 folder_count, icons_per_folder;
-    // Swap files: record count of each list, indexed by its ListKind (index 0 unused); the flag
-    // of the current directory entry (1 directory, 0 file).
+    // Swap files: record count of each list, indexed by its ListKind (index 0 unused).
     int16 swap_count[5];
-    int16 dir_entry_flag;
     // The drive table: 0-based drive numbers (0 = A:), their count
     // and the last usable drive number.
     int16 drive_count, last_drive;

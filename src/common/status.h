@@ -35,6 +35,7 @@ constexpr int16 not_open = 6410;       // operation on a file that is not open
 constexpr int16 bad_record = 6411;     // record number below 1, or bad record length
 constexpr int16 file_busy = 6414;      // file busy (a running program, a locked file)
 constexpr int16 not_writable = 6418;   // write to a file opened read-only
+constexpr int16 file_changed = 6419;   // changed or replaced by another program since it was read
 
 // The cause of a file-layer code in words, in English or German (code page 437), for the
 // messages that show the number: "access denied" for 6413. Null for a code that is not one of
@@ -56,6 +57,7 @@ constexpr const char* cause(int16 code, bool german) {
     case already_exists: return german ? "existiert schon" : "already exists";
     case not_found: return german ? "nicht gefunden" : "not found";
     case not_writable: return german ? "nicht beschreibbar" : "not writable";
+    case file_changed: return german ? "Datei ge\x84ndert" : "file changed";
     default: return nullptr;
     }
 }

@@ -12,7 +12,7 @@
 #include "common/picture.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "ui/boxes.h"
@@ -127,8 +127,10 @@ void draw_paths(Progress& p) {
     for (const std::string& path : p.pending) {
         std::string shown = path;
         if (static_cast<int>(shown.size()) > w)
-            shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
-        PUTTEXT(row++, p.left, scr.text_foreground_color, shown.substr(0, static_cast<std::size_t>(w)));
+            shown =
+                "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(w - 3, 0)));
+        PUTTEXT(row++, p.left, scr.text_foreground_color,
+                shown.substr(0, static_cast<std::size_t>(w)));
     }
     p.pending.clear();
     p.drawn_at = std::chrono::steady_clock::now();
@@ -246,8 +248,9 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
     // Two pixels apart from the question box's frame, and from the pull-down's.
     const int bottom_line = (row - 1) * scr.row_height - frame_reach - 3;
     const int top_line = bottom_line - h - 1;
-    const int lowest_taken = ui.pulldown_open ? menu.pulldown_last_row * scr.row_height + frame_reach
-                                              : (scr.work_first_row - 1) * scr.row_height;
+    const int lowest_taken = ui.pulldown_open
+                                 ? menu.pulldown_last_row * scr.row_height + frame_reach
+                                 : (scr.work_first_row - 1) * scr.row_height;
     if (top_line - 2 < lowest_taken) return;
     const int16 x = static_cast<int16>((scr.max_x + 1) / 2 - w / 2);
     area.x1 = static_cast<int16>(x - 1);
@@ -329,15 +332,14 @@ void CHGICON() {
     Progress progress;
     bool changed = false;
     for (int16 n = 1; n <= nums.file_count; ++n) {
-        int16 status = 0;
-        SWAP_IO(file_list, swap::op_read, n, status);
-        if (status != 0) {
+        const Read<FileEntry> got = FileList::read(n);
+        if (!got.ok()) {
             close_progress(progress);
-            report_swap(status);
+            report_swap(got.status);
             return;
         }
-        if (!strs.current_file.selected) continue;
-        const std::string path = folder_path(strs.current_file);
+        if (!got.entry.selected) continue;
+        const std::string path = folder_path(got.entry);
         int16 code = 0;
         const Step step = change_file(path, icon, note_template, year, progress, code);
         if (step != Step::changed) {

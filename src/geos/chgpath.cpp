@@ -9,7 +9,7 @@
 #include "geos/dirlist.h"
 #include "geos/listbox.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
@@ -79,7 +79,7 @@ void CHGPATH() {
             BEEP();
             return;
         }
-        int16 choice = nums.swap_count[dir_entry_list];
+        int16 choice = DirectoryList::count();
         if (choice < 1) break;
         if (listing.entries > choice) STATLINE(dir_list_cap_message(choice, listing.entries));
         // The user picks an entry, or F2 for the start folder.
@@ -96,8 +96,9 @@ void CHGPATH() {
             shown = strs.start_drive.str() + strs.start_dir.str();
             name.assign(shown);
         } else {
-            SWAP_IO(dir_entry_list, swap::op_read, choice, status);
-            name = strs.dir_entry_name;
+            const Read<DirectoryEntry> got = DirectoryList::read(choice);
+            status = got.status;
+            name = got.entry.name;
             shown = name.str();
             if (status == 0) SET_DIR(name, status);
         }

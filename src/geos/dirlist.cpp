@@ -8,7 +8,7 @@
 
 #include "common/records.h"
 #include "geos/findfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int32 poll_interval = 256;
 
 int16 DIR_LIST(DirListing& listing) {
     listing = DirListing();
-    nums.swap_count[dir_entry_list] = 0;
+    DirectoryList::empty();
 
     // The entries in search order. When the room is full, a folder takes the place of the last
     // file kept (marked dropped, removed below), so that every folder stays reachable.
@@ -101,11 +101,7 @@ int16 DIR_LIST(DirListing& listing) {
         kept[folders - 1] = root;
     }
 
-    int16 status = 0;
-    for (int32 n = 0; n < count; ++n) {
-        strs.dir_entry_name = kept[n].name;
-        nums.dir_entry_flag = kept[n].directory ? 1 : 0;
-        SWAP_IO(dir_entry_list, swap::op_write, static_cast<int16>(n + 1), status);
-    }
+    for (int32 n = 0; n < count; ++n)
+        DirectoryList::write(static_cast<int16>(n + 1), DirectoryEntry{kept[n].name, kept[n].directory});
     return static_cast<int16>(folders);
 }

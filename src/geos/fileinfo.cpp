@@ -11,7 +11,7 @@
 #include "common/records.h"
 #include "geos/findfile.h"
 #include "geos/geosfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "lists/toglsel.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -175,10 +175,10 @@ void show_picture(const Window& w, const IconId& id) {
 }
 
 bool show_entry(const Window& w, int16 n) {
+    const Read<FileEntry> got = FileList::read(n);
+    if (!got.ok()) return false;
+    const FileEntry& e = got.entry;
     int16 status = 0;
-    SWAP_IO(file_list, swap::op_read, n, status);
-    if (status != 0) return false;
-    const FileEntry e = strs.current_file;
     Text<128> folder = e.folder;
     folder.nul_to_blank();
     Text<12> dos_name = e.dos_name;

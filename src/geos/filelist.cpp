@@ -11,7 +11,7 @@
 #include "geos/listbox.h"
 #include "geos/statline.h"
 #include "lists/sortfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/optdlg.h"
@@ -129,7 +129,7 @@ constexpr auto progress_interval = std::chrono::microseconds(1000000 / 60);
 Scan build(int16 limit, int16& write_error, bool& full) {
     const bool folders = !opt.file_mode;
     nums.file_count = 0;
-    nums.swap_count[file_list] = 0;
+    FileList::empty();
     nums.selected_count = 0;
     write_error = 0;
     full = false;
@@ -147,11 +147,10 @@ Scan build(int16 limit, int16& write_error, bool& full) {
         // The folder: drive and path.
         Text<128> folder;
         if (folders) {
-            int16 s = 0;
-            SWAP_IO(folder_list, swap::op_read, k, s);
-            if (s != 0) continue;
+            const Read<Text<128>> listed = FolderList::read(k);
+            if (!listed.ok()) continue;
             std::string path(strs.current_drive.view());
-            path += strs.swap_folder.view();
+            path += listed.entry.view();
             folder.assign(path);
         } else {
             std::string path(strs.current_drive.view());
@@ -167,9 +166,11 @@ Scan build(int16 limit, int16& write_error, bool& full) {
         const int16 mode = folders ? 1 : 0;
         bool first = true, done = false;
         int16 shown_count = nums.file_count;
+        // The entry NEXTGEOS fills: its folder, and the fields of the last file found.
+        FileEntry current{};
+        current.folder = folder;
         while (!done && nums.file_count < limit) {
-            strs.current_file.folder = folder;
-            strs.current_file.dos_name.blank();
+            current.dos_name.blank();
             int16 code = -1, kind = -1;
             GET_EVENT(code, kind);
             if ((kind == 1 && code == menu.keys.esc) || scr.right_releases > 0) {
@@ -179,15 +180,14 @@ Scan build(int16 limit, int16& write_error, bool& full) {
                 return Scan::cancelled;
             }
             bool found = false;
-            NEXTGEOS(mode, first, done, found);
+            NEXTGEOS(mode, current, first, done, found);
             if (MENU_HIT() > 0) {
                 window.close();
                 return Scan::menu;
             }
-            if (found && (!folders || strs.current_file.dos_name.sub(1, 8) == "@DIRNAME")) {
-                strs.current_file.selected = opt.select_all;
-                int16 s = 0;
-                SWAP_IO(file_list, swap::op_write, static_cast<int16>(nums.file_count + 1), s);
+            if (found && (!folders || current.dos_name.sub(1, 8) == "@DIRNAME")) {
+                current.selected = opt.select_all;
+                const int16 s = FileList::write(static_cast<int16>(nums.file_count + 1), current);
                 if (s == 0) {
                     ++nums.file_count;
                     if (opt.select_all) ++nums.selected_count;
@@ -203,7 +203,7 @@ Scan build(int16 limit, int16& write_error, bool& full) {
                 shown_count = nums.file_count;
                 std::string progress = right4(nums.file_count);
                 progress += in_german() ? " gefunden. Zuletzt war" : " found. Last was";
-                const std::string_view name = strs.current_file.long_name.trim();
+                const std::string_view name = current.long_name.trim();
                 std::string text = progress + " \"" + std::string(name) + "\"";
                 int column =
                     (scr.text_columns - static_cast<int>(progress.size() + name.size() + 3)) / 2;
@@ -217,7 +217,7 @@ Scan build(int16 limit, int16& write_error, bool& full) {
         // A full list: is there a GEOS file in the rest of the folder? The first one answers.
         while (!folders && !done && !full) {
             bool found = false;
-            NEXTGEOS(mode, first, done, found);
+            NEXTGEOS(mode, current, first, done, found);
             full = found;
         }
         window.advance(k, folder_total);
@@ -380,11 +380,10 @@ void SELOPTS() {
 
     for (int16 n = 1; n <= nums.file_count; ++n) {
         // A record that cannot be read is not written back (it would take the last one read).
-        int16 s = 0;
-        SWAP_IO(file_list, swap::op_read, n, s);
-        if (s == 0) {
-            strs.current_file.selected = mark;
-            SWAP_IO(file_list, swap::op_write, n, s);
+        Read<FileEntry> got = FileList::read(n);
+        if (got.ok()) {
+            got.entry.selected = mark;
+            FileList::write(n, got.entry);
         }
         PROGRESS(progress_row, progress_title.trim(), scr.text_highlight_color,
                  scr.top_left_line_color, 21, n, nums.file_count, fraction);

@@ -10,7 +10,7 @@
 #include "geos/findfile.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"
 #include "ui/boxes.h"
@@ -43,9 +43,7 @@ void swap_failure(int16 status) {
 }
 
 bool write_folder(int16 record, const Text<128>& path) {
-    strs.swap_folder = path;
-    int16 status;
-    SWAP_IO(folder_list, swap::op_write, record, status);
+    const int16 status = FolderList::write(record, path);
     if (status != 0) swap_failure(status);
     return status == 0;
 }
@@ -145,12 +143,12 @@ void FALLSUBS(int16 limit, const Text<128>& start) {
 
         ++k;
         if (nums.folder_count < k || nums.folder_count >= limit) return;
-        SWAP_IO(folder_list, swap::op_read, k, status);
-        if (status != 0) {
-            swap_failure(status);
+        const Read<Text<128>> next = FolderList::read(k);
+        if (!next.ok()) {
+            swap_failure(next.status);
             return;
         }
-        current = strs.swap_folder.trim();
+        current = next.entry.trim();
     }
 }
 
@@ -192,8 +190,7 @@ void FOLDWALK(int16 limit, int16& status) {
     }
 }
 
-void NEXTGEOS(int16 mode, bool& first, bool& done, bool& found) {
-    FileEntry& current = strs.current_file;
+void NEXTGEOS(int16 mode, FileEntry& current, bool& first, bool& done, bool& found) {
     Text<128> base = current.folder;
     base.nul_to_blank();
     Text<141> pattern;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/fixed_text.h"
+#include "common/records.h"
 #include "common/status.h"
 
 // Entries of the subfolder array FALLSUBS tries first, then halves twice.
@@ -41,9 +42,9 @@ void FALLSUBS(int16 limit, const Text<128>& start);
 // is valid or not needed (files mode), -27 after an abort.
 void FOLDWALK(int16 limit, int16& status);
 
-// One step over the GEOS files of the folder in strs.current_file.folder (drive and path, set
-// by the caller): mode 0 all GEOS files, mode 1 the folder's descriptor (the first @DIRNAME.*
-// that is a GEOS file; done then). first true starts the search. found: the current file entry
-// holds the next GEOS file (DOS name, long name in display form, token, date, time,
-// attributes, size). done: no further file.
-void NEXTGEOS(int16 mode, bool& first, bool& done, bool& found);
+// One step over the GEOS files of the folder in entry.folder (drive and path, set by the
+// caller): mode 0 all GEOS files, mode 1 the folder's descriptor (the first @DIRNAME.* that is
+// a GEOS file; done then). first true starts the search. found: the entry holds the next GEOS
+// file (DOS name, long name in display form, token, date, time, attributes, size; its folder
+// and mark stay). done: no further file.
+void NEXTGEOS(int16 mode, FileEntry& entry, bool& first, bool& done, bool& found);

@@ -15,7 +15,7 @@
 #include "geos/fileinfo.h"
 #include "geos/hasdirnm.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "lists/toglsel.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
@@ -37,7 +37,7 @@ int16 list_count(ListKind kind) {
     switch (kind) {
     case file_list: return nums.file_count;
     case icon_list: return nums.icon_count;
-    case dir_entry_list: return nums.swap_count[dir_entry_list];
+    case dir_entry_list: return DirectoryList::count();
     default: return 0;
     }
 }
@@ -61,25 +61,27 @@ Entry read_entry(ListKind kind, int16 n, int16 width) {
     Entry e;
     e.text.blank();
     e.color = scr.text_foreground_color;
-    int16 status = 0;
-    SWAP_IO(kind, swap::op_read, n, status);
-    if (status != 0) return e;
-    e.read = true;
     if (kind == file_list) {
+        const Read<FileEntry> got = FileList::read(n);
+        if (!got.ok()) return e;
         Text<132> line;
-        PATHLINE(width, line);
+        PATHLINE(width, got.entry.folder, got.entry.long_name, line);
         line.nul_to_blank();
         e.text.assign(line.sub(1, static_cast<std::size_t>(width)));
-        e.marked = strs.current_file.selected;
+        e.marked = got.entry.selected;
     } else if (kind == icon_list) {
+        const Read<IconId> got = IconList::read(n);
+        if (!got.ok()) return e;
         Text<11> t;
-        icon_text(strs.current_icon, true, t);
+        icon_text(got.entry, true, t);
         e.text.assign(t.sub(1, static_cast<std::size_t>(width)));
         e.marked = n == nums.selected_icon_index;
     } else {
-        Text<12> name = strs.dir_entry_name;
+        const Read<DirectoryEntry> got = DirectoryList::read(n);
+        if (!got.ok()) return e;
+        Text<12> name = got.entry.name;
         name.nul_to_blank();
-        const bool directory = nums.dir_entry_flag == 1;
+        const bool directory = got.entry.directory;
         e.text.blank();
         e.text.put(2, name.view());
         if (directory && !HASDIRNM(name.view())) {
@@ -88,6 +90,7 @@ Entry read_entry(ListKind kind, int16 n, int16 width) {
         }
         e.color = directory ? scr.text_foreground_color : scr.disabled_item_color;
     }
+    e.read = true;
     if (e.marked) e.color = scr.mark_color;
     return e;
 }
@@ -411,9 +414,8 @@ void update_bar(Box& b) {
 void show_picture(Box& b, bool again) {
     const Layout& g = b.g;
     if (g.kind != icon_list || g.picture_width < 1 || icon_pictures.by_id.empty() || g.count < 1) return;
-    int16 status = 0;
-    SWAP_IO(icon_list, swap::op_read, b.cursor, status);
-    const Picture* picture = status == 0 ? find_picture(strs.current_icon) : nullptr;
+    const Read<IconId> got = IconList::read(b.cursor);
+    const Picture* picture = got.ok() ? find_picture(got.entry) : nullptr;
     if (b.picture_shown && picture == b.picture && !again) return;
     DRW_PICT(g.picture_x, g.picture_y, g.picture_width, g.picture_height, picture,
              PictureFrame::full);
@@ -482,8 +484,7 @@ void choose(Box& b, int16 n, bool by_mouse) {
         return;
     }
     // Kind 2: the icon becomes the selected icon; only one icon carries the mark.
-    SWAP_IO(icon_list, swap::op_read, n, status);
-    if (status == 0) strs.selected_icon = strs.current_icon;
+    if (const Read<IconId> got = IconList::read(n); got.ok()) strs.selected_icon = got.entry;
     const int16 old_mark = nums.selected_icon_index;
     TOGLSEL(icon_list, n, status);
     // Enter on the chosen icon takes the choice back: say so, as Change Icon is now grey.
@@ -529,16 +530,16 @@ void file_info(Box& b) {
 // F10 in the directory list: a folder descriptor for the folder under the cursor, or for the
 // current folder itself on "..", which then lists the current folder again.
 void make_descriptor(Box& b) {
+    const Read<DirectoryEntry> got = DirectoryList::read(b.cursor);
+    if (!got.ok()) return;
+    const Text<12> name = got.entry.name;
     int16 status = 0;
-    SWAP_IO(dir_entry_list, swap::op_read, b.cursor, status);
-    if (status != 0) return;
-    const Text<12> name = strs.dir_entry_name;
     bool reread = false;
-    MKDIRENT(name, nums.dir_entry_flag == 1, status, reread);
+    MKDIRENT(name, got.entry.directory, status, reread);
     if (status == -1 && !reread) return; // the bell only: nothing was shown over the box
     if (reread) {
         DIR_LIST();
-        lay_out(b.g, dir_entry_list, nums.swap_count[dir_entry_list]);
+        lay_out(b.g, dir_entry_list, DirectoryList::count());
     }
     if (after_window(b)) return;
     redraw(b);
@@ -794,42 +795,50 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
 
     // The search text of an entry, blank-padded to its room.
     char room[161];
-    auto search_text = [&](int& size, int& trimmed) {
+    int folder_end = 0; // file list: the characters before the long name
+    // Reads entry k into `room`: false when it cannot be read.
+    auto search_text = [&](int k, int& size, int& trimmed) {
         std::memset(room, ' ', sizeof room);
+        const int16 n = static_cast<int16>(k);
         if (kind == file_list) {
-            const FileEntry& f = strs.current_file;
+            const Read<FileEntry> got = FileList::read(n);
+            if (!got.ok()) return false;
+            const FileEntry& f = got.entry;
             const std::size_t folder = f.folder.trimmed();
+            folder_end = static_cast<int>(folder);
             std::memcpy(room, f.folder.c, folder);
             room[folder] = '\\';
             std::memcpy(room + folder + 1, f.long_name.c, 32);
             size = 161;
         } else if (kind == icon_list) {
+            const Read<IconId> got = IconList::read(n);
+            if (!got.ok()) return false;
             Text<11> t;
-            icon_text(strs.current_icon, false, t);
+            icon_text(got.entry, false, t);
             std::memcpy(room, t.c, 10);
             size = 10;
         } else {
-            std::memcpy(room, strs.dir_entry_name.c, 12);
+            const Read<DirectoryEntry> got = DirectoryList::read(n);
+            if (!got.ok()) return false;
+            std::memcpy(room, got.entry.name.c, 12);
             size = 12;
         }
         std::replace(room, room + size, '\0', ' ');
         trimmed = size;
         while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
+        return true;
     };
 
     // The entries in pass order.
     for (int pass = 0; pass < (start > 1 ? 2 : 1); ++pass) {
         const int a = pass == 0 ? start : 1, z = pass == 0 ? n : start - 1;
         for (int k = a; k <= z; ++k) {
-            int16 status = 0;
-            SWAP_IO(kind, swap::op_read, static_cast<int16>(k), status);
-            if (status != 0) return;
             int size = 0, trimmed = 0;
-            search_text(size, trimmed);
+            if (!search_text(k, size, trimmed)) return;
             int first_position = 1, last_position;
             if (column == listbox::type_ahead_column && kind == file_list) {
                 // The first letters of the long name, whatever their case.
-                const int at = static_cast<int>(strs.current_file.folder.trimmed()) + 1;
+                const int at = folder_end + 1;
                 if (at + L > size) continue;
                 bool same = true;
                 for (int i = 0; i < L && same; ++i)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/platform.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"
@@ -108,51 +108,66 @@ std::string icon_notice(int32 n) {
     return "Sorting " + number + " Icons by ID Number";
 }
 
-} // namespace
-
-void SORTFILE(ListKind kind, int16& status) {
-    status = 0;
-    Text<78> title;
-    title.assign(HLPREC(109).view());
-
+// What one call sorts: the comparison and the number of entries.
+struct Plan {
     Key key = Key::none;
     int32 n = 0;
+};
+
+// The plan of a call: Key::none when there is nothing to do (with status bad_kind for a list
+// the sort does not know).
+Plan plan_of(ListKind kind, int16& status) {
+    Plan p;
     if (kind == file_list) {
-        key = file_key();
-        n = nums.file_count;
-        if (key == Key::none || n < 1) return;
+        p.key = file_key();
+        p.n = nums.file_count;
+        if (p.n < 1) p.key = Key::none;
     } else if (kind == icon_list) {
-        if (opt.sort_icons_by_name)
-            key = Key::icon_name;
-        else if (opt.sort_icons_by_id)
-            key = Key::icon_id;
-        else
-            return;
-        n = std::max<int32>(nums.icon_count, 0);
+        p.key = opt.sort_icons_by_name ? Key::icon_name
+                : opt.sort_icons_by_id ? Key::icon_id
+                                       : Key::none;
+        p.n = std::max<int32>(nums.icon_count, 0);
     } else {
         status = swap::bad_kind;
-        return;
+    }
+    return p;
+}
+
+// What the sort shows while it works: the progress box titled `title`, and for the icon list a
+// notice above it; close() takes both away.
+class SortScreen {
+  public:
+    explicit SortScreen(const Text<78>& title) : title_(title) { progress(progress_draw, 0); }
+    void close() {
+        progress(progress_erase, 0);
+        if (notice_last_ >= notice_first_)
+            FILL_BOX(notice_row_, notice_row_, notice_first_, notice_last_, notice_offset_, 3,
+                     scr.text_background_color);
+    }
+    void progress(int32 done, int32 total) {
+        PROGRESS(progress_row_, title_.trim(), scr.text_highlight_color, scr.top_left_line_color,
+                 21, done, total, fraction_);
+    }
+    void notice(const std::string& text) {
+        const int16 length = static_cast<int16>(std::max<std::size_t>(text.size(), 1));
+        notice_first_ = static_cast<int16>((scr.text_columns - length) / 2 + 1);
+        notice_last_ = static_cast<int16>(notice_first_ + length - 1);
+        DRW_FRAM(notice_row_, notice_row_, notice_first_, notice_last_, notice_offset_, 3);
+        PUTTEXT(notice_row_, notice_first_, scr.message_color, text);
     }
 
-    const int16 progress_row = static_cast<int16>(scr.text_rows / 2 + 4);
-    const std::string_view progress_title = title.trim();
-    double fraction = 0;
-    PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color, 21,
-             progress_draw, 0, fraction);
+  private:
+    const Text<78> title_;
+    double fraction_ = 0;
+    const int16 progress_row_ = static_cast<int16>(scr.text_rows / 2 + 4);
+    const int16 notice_row_ = static_cast<int16>(scr.text_rows / 2);
+    const int16 notice_offset_ = static_cast<int16>(3 * scr.column_width / 4);
+    int16 notice_first_ = 0, notice_last_ = -1;
+};
 
-    // The notice of an icon sort; erased on the way out.
-    const int16 notice_row = static_cast<int16>(scr.text_rows / 2);
-    const int16 notice_offset = static_cast<int16>(3 * scr.column_width / 4);
-    int16 notice_first = 0, notice_last = -1;
-    auto finish = [&] {
-        PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color,
-                 21, progress_erase, 0, fraction);
-        if (notice_last >= notice_first)
-            FILL_BOX(notice_row, notice_row, notice_first, notice_last, notice_offset, 3,
-                     scr.text_background_color);
-    };
-
-    Work w;
+// The work arrays for n entries: 0, or sortfile::no_memory after the message box that names
+// the array that could not be had.
+int16 allocate(Work& w, ListKind kind, int32 n) {
     const std::size_t count = static_cast<std::size_t>(n);
     int16 failed = 0;
     if (!(w.index = new (std::nothrow) int32[count + 1]) ||
@@ -163,74 +178,79 @@ void SORTFILE(ListKind kind, int16& status) {
     else if (!(w.numbers = new (std::nothrow) int16[count + 1]))
         failed = sortfile::code_numbers;
     else if (kind == file_list ? !(w.files = new (std::nothrow) KeptFile[count + 1])
-                       : !(w.icons = new (std::nothrow) IconId[count + 1]))
+                               : !(w.icons = new (std::nothrow) IconId[count + 1]))
         failed = sortfile::code_records;
-    if (failed != 0) {
-        no_memory(failed, n);
-        status = sortfile::no_memory;
-        finish();
-        return;
-    }
+    if (failed == 0) return 0;
+    no_memory(failed, n);
+    return sortfile::no_memory;
+}
 
-    if (kind == icon_list) {
-        const std::string text = icon_notice(n);
-        const int16 length = static_cast<int16>(std::max<std::size_t>(text.size(), 1));
-        notice_first = static_cast<int16>((scr.text_columns - length) / 2 + 1);
-        notice_last = static_cast<int16>(notice_first + length - 1);
-        DRW_FRAM(notice_row, notice_row, notice_first, notice_last, notice_offset, 3);
-        PUTTEXT(notice_row, notice_first, scr.message_color, text);
+// The key of entry i of the file list, and the entry itself kept for the rewrite: 0, or
+// sortfile::no_memory when its folder finds no room.
+int16 keep_file(Work& w, std::size_t i, const FileEntry& e, Key key, int32 n) {
+    if (w.folders.empty() ||
+        std::memcmp(w.folders.back().c, e.folder.c, sizeof e.folder.c) != 0) {
+        try {
+            w.folders.push_back(e.folder);
+        } catch (const std::bad_alloc&) {
+            no_memory(sortfile::code_records, n);
+            return sortfile::no_memory;
+        }
     }
+    w.files[i] = KeptFile{static_cast<uint32_t>(w.folders.size() - 1),
+                          e.dos_name,
+                          e.dos_date,
+                          e.dos_time,
+                          e.attributes,
+                          e.selected,
+                          e.size,
+                          e.long_name,
+                          e.token};
+    char* text = w.texts + i * key_width;
+    switch (key) {
+    case Key::geos_name: std::memcpy(text, e.long_name.c, 32); break;
+    case Key::dos_name: std::memcpy(text, e.dos_name.c, 12); break;
+    case Key::dos_date: w.numbers[i] = static_cast<int16>(e.dos_date); break;
+    default:
+        std::memcpy(text, e.token.token, 4);
+        w.numbers[i] = e.token.manufacturer;
+        break;
+    }
+    return 0;
+}
 
-    // Keys and records. A record that cannot be read ends the sort before anything is written:
-    // rewriting the list with a stale record in its place would lose an entry.
+// Every entry's key, and the entries themselves: 0, or the status of the first record that
+// cannot be read. The sort then ends before anything is written: rewriting the list with a
+// stale record in its place would lose an entry.
+int16 load_keys(Work& w, ListKind kind, const Plan& p) {
+    const std::size_t count = static_cast<std::size_t>(p.n);
     std::memset(w.texts, 0, count * key_width);
     std::memset(w.numbers, 0, count * sizeof(int16));
     for (std::size_t i = 0; i < count; ++i) {
         w.index[i] = static_cast<int32>(i);
-        SWAP_IO(kind, swap::op_read, static_cast<int16>(i + 1), status);
-        if (status != 0) {
-            finish();
-            return;
-        }
-        char* text = w.texts + i * key_width;
+        const int16 record = static_cast<int16>(i + 1);
         if (kind == file_list) {
-            const FileEntry& e = strs.current_file;
-            if (w.folders.empty() ||
-                std::memcmp(w.folders.back().c, e.folder.c, sizeof e.folder.c) != 0) {
-                try {
-                    w.folders.push_back(e.folder);
-                } catch (const std::bad_alloc&) {
-                    no_memory(sortfile::code_records, n);
-                    status = sortfile::no_memory;
-                    finish();
-                    return;
-                }
-            }
-            w.files[i] = KeptFile{static_cast<uint32_t>(w.folders.size() - 1),
-                                  e.dos_name,
-                                  e.dos_date,
-                                  e.dos_time,
-                                  e.attributes,
-                                  e.selected,
-                                  e.size,
-                                  e.long_name,
-                                  e.token};
-            switch (key) {
-            case Key::geos_name: std::memcpy(text, e.long_name.c, 32); break;
-            case Key::dos_name: std::memcpy(text, e.dos_name.c, 12); break;
-            case Key::dos_date: w.numbers[i] = static_cast<int16>(e.dos_date); break;
-            default:
-                std::memcpy(text, e.token.token, 4);
-                w.numbers[i] = e.token.manufacturer;
-                break;
-            }
+            const Read<FileEntry> got = FileList::read(record);
+            if (!got.ok()) return got.status;
+            if (const int16 s = keep_file(w, i, got.entry, p.key, p.n); s != 0) return s;
         } else {
-            w.icons[i] = strs.current_icon;
-            std::memcpy(text, strs.current_icon.token, 4);
-            w.numbers[i] = strs.current_icon.manufacturer;
+            const Read<IconId> got = IconList::read(record);
+            if (!got.ok()) return got.status;
+            w.icons[i] = got.entry;
+            std::memcpy(w.texts + i * key_width, got.entry.token, 4);
+            w.numbers[i] = got.entry.manufacturer;
         }
     }
+    return 0;
+}
 
+// The index array in sorted order (a bottom-up merge sort, stable): 0, or status::cancelled
+// by Esc or the right button. The input is polled once before the first step and then every
+// `poll_every` entries merged; the progress bar follows the merged entries. `sorted` points at
+// the array that holds the order.
+int16 sort_index(Work& w, const Plan& p, SortScreen& screen, const int32*& sorted) {
+    const Key key = p.key;
+    const int32 n = p.n;
     // a must come before b. Texts compare byte-wise as unsigned codes.
     const std::size_t length = key == Key::geos_name  ? 32
                                : key == Key::dos_name ? 12
@@ -247,8 +267,6 @@ void SORTFILE(ListKind kind, int16& status) {
         return id_second && w.numbers[a] < w.numbers[b];
     };
 
-    // Bottom-up merge sort of the index array; the input is polled every `poll_every` entries
-    // merged (and once before the first), the progress bar follows the merged entries.
     constexpr int32 poll_every = 64;
     int32 levels = 0;
     for (int32 width = 1; width < n; width *= 2) ++levels;
@@ -256,11 +274,8 @@ void SORTFILE(ListKind kind, int16& status) {
     int32 done = 0, until_poll = 0;
     int32* from = w.index;
     int32* to = w.spare;
-    if (n > 1 && cancel_requested()) {
-        status = status::cancelled;
-        finish();
-        return;
-    }
+    sorted = from;
+    if (n > 1 && cancel_requested()) return status::cancelled;
     for (int32 width = 1; width < n; width *= 2) {
         for (int32 low = 0; low < n; low += 2 * width) {
             const int32 mid = std::min(low + width, n), high = std::min(low + 2 * width, n);
@@ -273,54 +288,70 @@ void SORTFILE(ListKind kind, int16& status) {
             until_poll -= high - low;
             if (until_poll <= 0) {
                 until_poll = poll_every;
-                if (cancel_requested()) {
-                    status = status::cancelled;
-                    finish();
-                    return;
-                }
-                PROGRESS(progress_row, progress_title, scr.text_highlight_color,
-                         scr.top_left_line_color, 21, done, total, fraction);
+                if (cancel_requested()) return status::cancelled;
+                screen.progress(done, total);
             }
         }
         std::swap(from, to);
     }
-    PROGRESS(progress_row, progress_title, scr.text_highlight_color, scr.top_left_line_color, 21,
-             total, total, fraction);
+    sorted = from;
+    screen.progress(total, total);
+    return 0;
+}
 
-    // The old order goes into records N + 1 .. 2N (while those numbers fit a record number),
-    // then the sorted one into 1 .. N. A failed copy ends the sort with the list untouched; a
-    // failed rewrite puts the old order back.
-    auto put = [&](std::size_t entry, int16 record, int16& s) {
-        if (kind == file_list) {
-            const KeptFile& k = w.files[entry];
-            strs.current_file = FileEntry{w.folders[k.folder], k.dos_name, k.dos_date, k.dos_time,
-                                          k.attributes,        k.size,     k.long_name, k.token,
-                                          k.selected};
-        } else
-            strs.current_icon = w.icons[entry];
-        SWAP_IO(kind, swap::op_write, record, s);
-    };
+// Entry `entry` of the list as it was loaded, written as record `record`.
+int16 put_entry(const Work& w, ListKind kind, std::size_t entry, int16 record) {
+    if (kind == icon_list) return IconList::write(record, w.icons[entry]);
+    const KeptFile& k = w.files[entry];
+    return FileList::write(record, FileEntry{w.folders[k.folder], k.dos_name, k.dos_date,
+                                             k.dos_time, k.attributes, k.size, k.long_name,
+                                             k.token, k.selected});
+}
+
+// The list rewritten in the sorted order, in two linear passes: the old order into records
+// N + 1 .. 2N (while those numbers fit a record number), then the sorted one into 1 .. N. A
+// failed copy ends the sort with the list untouched; a failed rewrite puts the old order back.
+// 0, or the status of the write that failed.
+int16 rewrite(const Work& w, ListKind kind, int32 n, const int32* sorted) {
+    const std::size_t count = static_cast<std::size_t>(n);
     if (2 * n <= std::numeric_limits<int16>::max()) {
-        for (std::size_t i = 0; i < count; ++i) {
-            put(i, static_cast<int16>(n + static_cast<int32>(i) + 1), status);
-            if (status != 0) {
-                finish();
-                return;
-            }
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (const int16 s = put_entry(w, kind, i, static_cast<int16>(n + static_cast<int32>(i) + 1));
+                s != 0)
+                return s;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        put(static_cast<std::size_t>(from[i]), static_cast<int16>(i + 1), status);
-        if (status != 0) {
-            int16 ignored = 0;
-            for (std::size_t k = 0; k <= i; ++k) put(k, static_cast<int16>(k + 1), ignored);
-            finish();
-            return;
+        const int16 s = put_entry(w, kind, static_cast<std::size_t>(sorted[i]), static_cast<int16>(i + 1));
+        if (s != 0) {
+            for (std::size_t k = 0; k <= i; ++k) put_entry(w, kind, k, static_cast<int16>(k + 1));
+            return s;
         }
     }
-    if (kind == file_list)
-        opt.file_list_sorted = true;
-    else
-        opt.icons_sorted = true;
-    finish();
+    return 0;
+}
+
+} // namespace
+
+void SORTFILE(ListKind kind, int16& status) {
+    status = 0;
+    Text<78> title;
+    title.assign(HLPREC(109).view());
+    const Plan plan = plan_of(kind, status);
+    if (plan.key == Key::none) return;
+
+    SortScreen screen(title);
+    Work w;
+    const int32* sorted = nullptr;
+    status = allocate(w, kind, plan.n);
+    if (status == 0 && kind == icon_list) screen.notice(icon_notice(plan.n));
+    if (status == 0) status = load_keys(w, kind, plan);
+    if (status == 0) status = sort_index(w, plan, screen, sorted);
+    if (status == 0) status = rewrite(w, kind, plan.n, sorted);
+    if (status == 0) {
+        if (kind == file_list)
+            opt.file_list_sorted = true;
+        else
+            opt.icons_sorted = true;
+    }
+    screen.close();
 }

@@ -1,4 +1,4 @@
-// The swap files.
+// The swap files: the store of the four lists' records.
 #include "lists/swap.h"
 
 #include <algorithm>
@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/le_bytes.h"
 #include "common/records.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "ui/toolkit.h"
 
 namespace {
 
@@ -136,76 +134,12 @@ void forget_blocks(ListKind kind) {
     run[kind] = Run();
 }
 
-std::string swap_name(ListKind kind) {
-    // program_dir cut to its trimmed length (program_dir_length).
-    std::string dir = mtext.program_dir.str();
+std::string swap_name(ListKind kind, std::string_view folder) {
+    std::string dir(folder);
     if (!dir.empty() && dir.back() != '\\') dir += '\\';
     std::string name = "GLYPH4_ .SWP";
     name[7] = static_cast<char>('0' + kind);
     return dir + name;
-}
-
-// Current-entry fields to the record buffer of the kind.
-void to_buffer(ListKind kind) {
-    const std::span<uint8> b(buffer[kind]);
-    switch (kind) {
-    case file_list: {
-        const FileEntry& e = strs.current_file;
-        std::memcpy(b.data(), e.folder.c, 128);
-        std::memcpy(b.data() + 128, e.dos_name.c, 12);
-        le::put16(b, 140, e.dos_date);
-        le::put16(b, 142, e.dos_time);
-        le::put16(b, 144, e.attributes);
-        le::put32(b, 146, static_cast<uint32_t>(e.size));
-        std::memcpy(b.data() + 150, e.long_name.c, 32);
-        std::memcpy(b.data() + 182, e.token.token, 4);
-        le::put16(b, 186, static_cast<uint16_t>(e.token.manufacturer));
-        b[188] = e.selected ? 1 : 0;
-        break;
-    }
-    case icon_list:
-        std::memcpy(b.data(), strs.current_icon.token, 4);
-        le::put16(b, 4, static_cast<uint16_t>(strs.current_icon.manufacturer));
-        break;
-    case folder_list: std::memcpy(b.data(), strs.swap_folder.c, 96); break;
-    case dir_entry_list:
-        std::memcpy(b.data(), strs.dir_entry_name.c, 12);
-        b[12] = static_cast<uint8>(nums.dir_entry_flag);
-        break;
-    }
-}
-
-// The record buffer of the kind to its current-entry fields.
-void from_buffer(ListKind kind) {
-    const std::span<const uint8> b(buffer[kind]);
-    switch (kind) {
-    case file_list: {
-        FileEntry& e = strs.current_file;
-        std::memcpy(e.folder.c, b.data(), 128);
-        std::memcpy(e.dos_name.c, b.data() + 128, 12);
-        e.dos_date = le::u16(b, 140);
-        e.dos_time = le::u16(b, 142);
-        e.attributes = static_cast<uint8>(le::u16(b, 144));
-        e.size = static_cast<int32>(le::u32(b, 146));
-        std::memcpy(e.long_name.c, b.data() + 150, 32);
-        std::memcpy(e.token.token, b.data() + 182, 4);
-        e.token.manufacturer = static_cast<int16>(le::u16(b, 186));
-        e.selected = b[188] == 1;
-        break;
-    }
-    case icon_list:
-        std::memcpy(strs.current_icon.token, b.data(), 4);
-        strs.current_icon.manufacturer = static_cast<int16>(le::u16(b, 4));
-        break;
-    case folder_list:
-        std::memcpy(strs.swap_folder.c, b.data(), 96);
-        std::memset(strs.swap_folder.c + 96, ' ', 32);
-        break;
-    case dir_entry_list:
-        std::memcpy(strs.dir_entry_name.c, b.data(), 12);
-        nums.dir_entry_flag = b[12];
-        break;
-    }
 }
 
 } // namespace
@@ -219,28 +153,48 @@ void SWAPSYNC(ListKind kind, int16& status) {
     block[kind].first = 0;
 }
 
-void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
+void SWAP_IO(ListKind kind, int16 operation, std::string_view folder, int16& status) {
     if (kind < file_list || kind > dir_entry_list) {
         status = swap::bad_kind;
         return;
     }
     const int32 length = swap::record_length[kind];
     plat::files::File& f = unit[kind];
-    switch (operation) {
-    case swap::op_create: {
+    if (operation == swap::op_create) {
         if (opt.swap_open[kind]) {
             status = swap::create_open;
             return;
         }
-        std::string name = swap_name(kind);
+        std::string name = swap_name(kind, folder);
         forget_blocks(kind);
         plat::files::open_or_create(f, name, length);
         plat::files::close_delete(f);
         status = plat::files::open_or_create(f, name, length);
         create_failure[kind] = status;
         opt.swap_open[kind] = true;
+    } else if (operation == swap::op_delete) {
+        if (!opt.swap_open[kind]) {
+            status = swap::delete_closed;
+            return;
+        }
+        forget_blocks(kind);
+        status = plat::files::close_delete(f);
+        nums.swap_count[kind] = 0;
+        opt.swap_open[kind] = false;
+    } else {
+        status = swap::bad_kind;
+    }
+}
+
+void SWAP_IO(ListKind kind, int16 operation, int16 record, std::span<uint8> bytes, int16& status) {
+    if (kind < file_list || kind > dir_entry_list ||
+        bytes.size() < static_cast<std::size_t>(swap::record_length[kind])) {
+        status = swap::bad_kind;
         return;
     }
+    const int32 length = swap::record_length[kind];
+    plat::files::File& f = unit[kind];
+    switch (operation) {
     case swap::op_read: {
         if (!opt.swap_open[kind]) {
             status = swap::read_closed;
@@ -273,7 +227,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
                 status = -1;
         }
         if (status < 0) status = -1;
-        from_buffer(kind);
+        std::memcpy(bytes.data(), buffer[kind], static_cast<std::size_t>(length));
         return;
     }
     case swap::op_write: {
@@ -286,7 +240,7 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
             return;
         }
         plat::note_activity();
-        to_buffer(kind);
+        std::memcpy(buffer[kind], bytes.data(), static_cast<std::size_t>(length));
         status = put(kind, record);
         if (status == status::not_open && create_failure[kind] != 0) status = create_failure[kind];
         if (status == 0) {
@@ -297,17 +251,6 @@ void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status) {
                             static_cast<std::size_t>(length));
         }
         if (record > nums.swap_count[kind]) nums.swap_count[kind] = record;
-        return;
-    }
-    case swap::op_delete: {
-        if (!opt.swap_open[kind]) {
-            status = swap::delete_closed;
-            return;
-        }
-        forget_blocks(kind);
-        status = plat::files::close_delete(f);
-        nums.swap_count[kind] = 0;
-        opt.swap_open[kind] = false;
         return;
     }
     default:

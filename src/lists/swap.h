@@ -1,16 +1,20 @@
-// The swap files: the program's four lists on disk, one fixed-length record per
-// list entry, moved one record at a time between the file and the current-entry fields of
-// the shared records (the files themselves are read and written in blocks of records).
-// GLYPH4_1.SWP .. GLYPH4_4.SWP in the program folder (mtext.program_dir).
+// The swap files: the store under the program's four lists, one fixed-length record per list
+// entry, in GLYPH4_1.SWP .. GLYPH4_4.SWP of the program folder. The store moves a record's bytes;
+// the typed lists of lists/lists.h give each list its entries (FileList, IconList, FolderList,
+// DirectoryList) and hold the record layouts.
 //
-// | kind             | list              | record | current-entry fields                      |
-// | 1 file_list      | file list         | 189    | strs.current_file                         |
-// | 2 icon_list      | icon list         | 6      | strs.current_icon                         |
-// | 3 folder_list    | folder list       | 96     | strs.swap_folder (reads blanks from 97)   |
-// | 4 dir_entry_list | directory entries | 13     | strs.dir_entry_name, nums.dir_entry_flag  |
+// | kind             | list              | record |
+// | 1 file_list      | file list         | 189    |
+// | 2 icon_list      | icon list         | 6      |
+// | 3 folder_list    | folder list       | 96     |
+// | 4 dir_entry_list | directory entries | 13     |
 //
 // Per kind: opt.swap_open[kind] and nums.swap_count[kind] (the highest record written).
 #pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "common/status.h"
 
@@ -24,6 +28,12 @@ constexpr int16 op_create = -1, op_read = 2, op_write = 3, op_delete = 5;
 constexpr int16 bad_kind = -99, create_open = -100, read_closed = -200, read_below = -201,
                 read_above = -202, write_closed = -300, write_below = -301, delete_closed = -400;
 constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
+constexpr std::size_t longest_record = 189;
+// A status that refused a read before anything was transferred.
+constexpr bool refused(int16 status) {
+    return status == bad_kind || status == read_closed || status == read_below ||
+           status == read_above;
+}
 } // namespace swap
 
 // Records are read a block at a time and the block is kept. Writes wait in memory, a run of
@@ -36,7 +46,13 @@ constexpr int16 record_length[5] = {0, 189, 6, 96, 13};
 // status 0, or the status of that write.
 void SWAPSYNC(ListKind kind, int16& status);
 
-// Operation -1 create empty, 2 read record, 3 write record, 5 close and delete.
-// Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above.
-// A kind outside the four gives bad_kind.
-void SWAP_IO(ListKind kind, int16 operation, int16 record, int16& status);
+// The file operations: -1 creates the kind's file empty in `folder` (the program folder, with
+// or without its closing backslash), 5 closes and deletes it (the folder is not used).
+// The record operations: 2 reads record n into `bytes`, 3 writes `bytes` as record n; `bytes`
+// holds at least the kind's record length.
+// Status 0, -1 end of file, a positive file-layer code, or one of the negative codes above. A
+// kind outside the four, or an operation of the other group, gives bad_kind. A read refused
+// (swap::refused) leaves `bytes` as they were; a read that fails in the file gives the last
+// record transferred of the kind.
+void SWAP_IO(ListKind kind, int16 operation, std::string_view folder, int16& status);
+void SWAP_IO(ListKind kind, int16 operation, int16 record, std::span<uint8> bytes, int16& status);

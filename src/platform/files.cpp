@@ -332,7 +332,7 @@ int16 close_delete(File& f) {
     return r == 0 ? status::ok : status_of_errno(error);
 }
 
-int16 begin_replace(File& f, std::string_view dos_path, int32 record_length) {
+int16 begin_replace(File& f, std::string_view dos_path, int32 record_length, Links links) {
     note_activity();
     if (is_open(f)) close(f);
     if (record_length < 0) return status::bad_record;
@@ -344,7 +344,20 @@ int16 begin_replace(File& f, std::string_view dos_path, int32 record_length) {
     std::string target = t.host;
     struct stat st = {};
     bool old = false;
-    if (e == 0) {
+    // The entry itself is a link that is to be replaced, not followed: the new file takes its
+    // place in its folder (which lies inside the drive), and the file it leads to stays as it is.
+    bool replace_link = false;
+    if (e == 0 && t.link && links == Links::replace_name &&
+        ::lstat(t.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::size_t cut = t.host.rfind('/');
+        const std::string folder =
+            cut == std::string::npos ? "." : t.host.substr(0, cut == 0 ? 1 : cut);
+        if (!dos::detail::inside_drive(t.drive, folder)) return status::not_found;
+        replace_link = true;
+    }
+    if (replace_link) {
+        // A new file, with the permissions of one.
+    } else if (e == 0) {
         // Through a link the file itself is replaced, not the link.
         if (t.link) {
             if (!dos::detail::inside_drive(t.drive, t.host)) return status::not_found;

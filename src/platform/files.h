@@ -60,7 +60,12 @@ int16 open_or_create(File& f, std::string_view dos_path, int32 record_length);
 // the old file is untouched; close or close_delete before the commit, or a failed commit,
 // remove the temporary file and keep the old one. The new file takes the old one's
 // permissions. 6413 when the old file is read-only, 6403 when dos_path names a folder.
-int16 begin_replace(File& f, std::string_view dos_path, int32 record_length);
+// A link of that name (inside the drive): with replace_target the file it leads to is replaced
+// (a settings file or icon list the user keeps elsewhere); with replace_name the link itself
+// gives way to the new file, and the file it leads to is never written (a backup).
+enum class Links { replace_target, replace_name };
+int16 begin_replace(File& f, std::string_view dos_path, int32 record_length,
+                    Links links = Links::replace_target);
 int16 commit_replace(File& f);
 
 // Record n (n >= 1) at byte offset (n - 1) * record_length. Reading: 0, or -1 at the end of

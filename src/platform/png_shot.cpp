@@ -1,49 +1,36 @@
 // PNG files: the one writer, and screenshots (the picture as an RGB file, without the mouse
 // cursor).
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/framebuffer.h"
 #include "platform/png_file.h"
+#include "platform/whole_file.h"
 
 namespace plat::png {
 
 bool write(const std::string& path, int width, int height, const std::uint8_t* pixels, bool alpha,
            std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&image, file, 0, pixels, 0, nullptr) != 0;
+    // The size first, then the bytes.
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr) != 0;
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, nullptr) != 0;
+        bytes.resize(size);
+    }
     if (!ok) error = "cannot write " + path + ": " + image.message;
     png_image_free(&image);
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return ok && whole_file::write(path, bytes, error);
 }
 
 } // namespace plat::png

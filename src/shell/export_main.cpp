@@ -1,16 +1,21 @@
 // --export-icons.
 #include "shell/export_main.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "common/records.h"
 #include "platform/files.h"
 #include "platform/options.h"
 #include "platform/program_folder.h"
+#include "platform/whole_file.h"
 #include "settings/settings.h"
 #include "tokens/export.h"
 #include "tokens/geospath.h"
@@ -18,19 +23,48 @@
 
 namespace {
 
+// The file --tdb names, read as the DOS-path loader reads a database: a regular file of at most
+// tdb_load_limit bytes. A FIFO, a device or a folder is refused at once (its open does not wait
+// for a writer).
 bool read_host_file(const std::string& path, ExportSource& source) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "glypher: cannot read the token database %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "glypher: cannot read the token database %s\n", path.c_str());
-        return false;
-    }
     source.name = path;
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "glypher: cannot read the token database %s: %s\n", path.c_str(),
+                     why.c_str());
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refuse(std::strerror(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > tdb_load_limit) {
+        ::close(fd);
+        return refuse("larger than " + std::to_string(tdb_load_limit >> 20) + " MiB (" +
+                      std::to_string(st.st_size) + " bytes)");
+    }
+    // A file that grows while it is read is still cut at the limit.
+    source.bytes.assign(static_cast<std::size_t>(st.st_size), 0);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < source.bytes.size()) {
+        const ssize_t r = ::pread(fd, source.bytes.data() + got, source.bytes.size() - got,
+                                  static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) error = errno;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    source.bytes.resize(got);
+    if (error != 0) return refuse(std::strerror(error));
     return true;
 }
 
@@ -47,6 +81,9 @@ bool read_dos_file(std::string_view path, ExportSource& source) {
 } // namespace
 
 int run_export() {
+    // A stop by a signal removes the file being written, so that no half-written or empty file
+    // is left in the folder.
+    plat::whole_file::remove_on_signal();
     const plat::Options& o = plat::options;
     std::vector<ExportSource> sources(1);
     if (!o.tdb.empty()) {

@@ -9,7 +9,7 @@
 #include "common/records.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
 #include "settings/menutext.h"
@@ -239,7 +239,7 @@ void shutdown(bool unattended) {
     SET_DRIVE(strs.start_drive);
     int16 status = 0;
     SET_DIR(strs.start_dir, status);
-    for (ListKind kind : list_kinds) SWAP_IO(kind, swap::op_delete, 0, status);
+    delete_lists();
     HLPCLOSE();
 }
 
@@ -306,7 +306,7 @@ int run_program(const std::vector<std::string>& args) {
             opt.swap_open[kind] = false;
             nums.swap_count[kind] = 0;
             int16 status = 0;
-            SWAP_IO(kind, swap::op_create, 0, status);
+            SWAP_IO(kind, swap::op_create, mtext.program_dir.trim(), status);
         }
         nums.icon_count = nums.file_count = nums.selected_count = 0;
         opt.icons_sorted = false;
@@ -356,9 +356,7 @@ int run_program(const std::vector<std::string>& args) {
     } catch (const ProgramStop&) {
         // A fatal condition has written its lines and left the graphics screen; the swap files
         // still go.
-        int16 status = 0;
-        for (ListKind kind : list_kinds)
-            if (opt.swap_open[kind]) SWAP_IO(kind, swap::op_delete, 0, status);
+        delete_lists();
         throw;
     }
     return 0;

@@ -1,18 +1,17 @@
 // The export of icon pictures.
 #include "tokens/export.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <span>
-#include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/icon_id.h"
 #include "platform/png_file.h"
+#include "platform/whole_file.h"
 #include "tokens/pictures.h"
 #include "tokens/tdbstruct.h"
 
@@ -57,23 +56,10 @@ std::string html_escaped(const std::string& bytes) {
     return out;
 }
 
-// Writes text under a temporary name and renames it.
+// Writes text whole: under a temporary name, renamed when complete.
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    return plat::whole_file::write(path, {data, text.size()}, error);
 }
 
 struct IconRow {
@@ -96,9 +82,12 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
                  std::FILE* progress, std::FILE* summary) {
     namespace fs = std::filesystem;
     using clock = std::chrono::steady_clock;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
+    // The reason the folder could not be made is the one to tell (a read-only disk), not what
+    // the look at it afterwards finds (nothing there).
+    std::error_code made, looked;
+    fs::create_directories(folder, made);
+    if (!fs::is_directory(folder, looked)) {
+        const std::error_code& ec = made ? made : looked;
         std::fprintf(progress, "glypher: cannot make the folder %s%s%s\n", folder.c_str(),
                      ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;

@@ -10,7 +10,7 @@
 #include "common/text_lines.h"
 #include "geos/findfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
 #include "tokens/pictures.h"
@@ -133,13 +133,12 @@ int16 write_list(files::File& f) {
     put(line.view());
     put(HLPREC(123).sub(1, 132));
     put(HLPREC(124).sub(1, 132));
-    int16 status = 0;
     for (int32 i = 1; i <= nums.icon_count; i += 7) {
         line.blank();
         for (int32 k = 1; k <= 7 && i + k - 1 <= nums.icon_count; ++k) {
-            SWAP_IO(icon_list, swap::op_read, static_cast<int16>(i + k - 1), status);
+            const Read<IconId> got = IconList::read(static_cast<int16>(i + k - 1));
             Text<10> column;
-            icon_column(strs.current_icon, column);
+            icon_column(got.entry, column);
             line.put(static_cast<std::size_t>(1 + 11 * (k - 1)), column.view());
         }
         put(line.view());
@@ -304,8 +303,7 @@ void READ_ICL(bool unattended) {
     while (nums.icon_count < most_icons && read_icon_line(bytes, at, icons, count)) {
         for (int k = 0; k < count && nums.icon_count < most_icons; ++k) {
             ++nums.icon_count;
-            strs.current_icon = icons[k];
-            SWAP_IO(icon_list, swap::op_write, nums.icon_count, status);
+            status = IconList::write(nums.icon_count, icons[k]);
         }
     }
     // A list read from the file counts as sorted.

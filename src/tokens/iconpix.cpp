@@ -10,7 +10,7 @@
 #include "geos/findfile.h"
 #include "geos/geosfile.h"
 #include "geos/statline.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -418,10 +418,9 @@ PixEnd write_pictures(PixRun& run, int16& first, int16 last, PixFailure& failure
         if (!picture_folder(run, folder, failure)) return PixEnd::failed;
 
         // The icon; tokens with a NUL character have no picture.
-        int16 status = 0;
-        SWAP_IO(icon_list, swap::op_read, static_cast<int16>(k), status);
-        if (status != 0) continue;
-        const IconId icon = strs.current_icon;
+        const Read<IconId> got = IconList::read(static_cast<int16>(k));
+        if (!got.ok()) continue;
+        const IconId icon = got.entry;
         if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
 
         if (!write_picture(run, icon, folder, k - first + 1, n, failure)) return PixEnd::failed;

@@ -9,9 +9,10 @@
 
 #include "common/icon_id.h"
 #include "lists/sortfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/locked_file.h"
 #include "tokens/iconinput.h"
 #include "tokens/pictures.h"
 #include "tokens/tdbscan.h"
@@ -37,10 +38,12 @@ bool shown_read_only(std::string_view path) {
 }
 
 // The whole file under the backup's name, flushed to the disk. It is written under a temporary
-// name first, so an earlier backup is replaced only by a complete one.
+// name first, so an earlier backup is replaced only by a complete one; a link of that name is
+// replaced too, never written through.
 int16 write_backup(std::string_view backup, std::span<const std::uint8_t> bytes) {
     files::File f;
-    int16 e = files::begin_replace(f, backup, static_cast<int32>(bytes.size()));
+    int16 e = files::begin_replace(f, backup, static_cast<int32>(bytes.size()),
+                                   files::Links::replace_name);
     if (e != 0) return e;
     e = files::write_record(f, 1, bytes.data());
     if (e != 0) {
@@ -67,25 +70,6 @@ bool reads_as_renamed(std::span<const std::uint8_t> renamed_bytes, const TdbStru
             return false;
     }
     return true;
-}
-
-// The 6 bytes at `offset`, written one byte a record; on a failure the bytes written so far
-// get their old values back.
-int16 write_id(std::string_view path, std::uint32_t offset, const std::uint8_t old_bytes[id_bytes],
-               const std::uint8_t new_bytes[id_bytes]) {
-    files::File f;
-    int16 e = files::open_existing(f, path, 1, files::read_write);
-    if (e != 0) return e;
-    std::size_t k = 0;
-    for (; k < id_bytes; ++k) {
-        e = files::write_record(f, static_cast<int32>(offset + k + 1), new_bytes + k);
-        if (e != 0) break;
-    }
-    if (e != 0)
-        for (std::size_t j = 0; j < k; ++j)
-            files::write_record(f, static_cast<int32>(offset + j + 1), old_bytes + j);
-    const int16 closed = files::close(f);
-    return e != 0 ? e : closed;
 }
 
 } // namespace
@@ -119,22 +103,47 @@ Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> byte
         return unreadable;
     if (shown_read_only(path)) return read_only;
 
+    // From here to the end no other program that locks the file changes it; one that does not
+    // lock it is seen by the checks before each step.
+    files::LockedFile db;
+    code = db.open(path);
+    if (code == status::file_busy) return in_use;
+    if (code == status::file_changed) return changed;
+    if (code != 0) return write_failed;
+    std::vector<std::uint8_t> now;
+    code = db.read(tdb_load_limit, now);
+    if (code == status::file_changed ||
+        (code == 0 && !std::equal(now.begin(), now.end(), bytes.begin(), bytes.end()))) {
+        code = 0;
+        return changed;
+    }
+    if (code != 0) return write_failed;
+
     // The state before this rename, complete on the disk before the original is touched.
     code = write_backup(backup_path(path), bytes);
     if (code != 0) return backup_failed;
 
-    code = write_id(path, entry->file_offset, old_bytes, new_bytes);
-    std::vector<std::uint8_t> now;
+    code = db.unchanged(bytes);
+    if (code == status::file_changed) {
+        code = 0;
+        return changed;
+    }
+    if (code != 0) return write_failed;
+
+    // One write of the 6 bytes, on the disk before the rename counts as done: a program
+    // stopped at any moment leaves the old ID or the new one, never a mix.
+    code = db.write_at(entry->file_offset, {new_bytes, id_bytes});
     if (code != 0) {
+        db.write_at(entry->file_offset, {old_bytes, id_bytes});
         // Nothing lost only when the old bytes are all back.
-        const int16 read = tdb_load_file(path, now);
+        const int16 read = db.read(tdb_load_limit, now);
         return read == 0 && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end())
                    ? write_failed
                    : not_in_place;
     }
 
     // The file must now read as before, with the new ID bytes and nothing else changed.
-    const int16 read = tdb_load_file(path, now);
+    const int16 read = db.read(tdb_load_limit, now);
     if (read != 0 || now != expected) {
         code = read;
         return not_in_place;
@@ -153,12 +162,11 @@ using namespace tdb_rename;
 // then the list is searched for the old ID instead of overwriting that one. No entry is
 // written for an icon typed in by hand (index -999) or when none is chosen.
 void update_list_entry(const IconId& old_id, const IconId& new_id) {
-    int16 status = 0;
     int16 at = nums.selected_icon_index;
     if (at >= 1) {
         auto holds_old = [&](int16 k) {
-            SWAP_IO(icon_list, swap::op_read, k, status);
-            return status == 0 && same_icon(strs.current_icon, old_id);
+            const Read<IconId> got = IconList::read(k);
+            return got.ok() && same_icon(got.entry, old_id);
         };
         if (!holds_old(at)) {
             at = -1;
@@ -170,9 +178,8 @@ void update_list_entry(const IconId& old_id, const IconId& new_id) {
         }
         if (at >= 1) nums.selected_icon_index = at;
     }
-    strs.current_icon = new_id;
     strs.selected_icon = new_id;
-    SWAP_IO(icon_list, swap::op_write, at, status); // refused for a record number below 1
+    IconList::write(at, new_id); // refused for a record number below 1
 }
 
 std::string with_code(int16 text, int16 code) {
@@ -201,6 +208,8 @@ void report(Outcome outcome, int16 code, std::string_view path, const IconId& ol
     case backup_failed: tdb_message({with_code(152, code), backup}); break;
     case write_failed: tdb_message({with_code(153, code), file}); break;
     case not_in_place: tdb_message({tdb_text(154), file, tdb_text(151), backup}); break;
+    case in_use: tdb_message({tdb_text(130), file, tdb_text(132)}); break;
+    case changed: tdb_message({tdb_text(131), file, tdb_text(132)}); break;
     case not_live: break;
     }
 }

@@ -8,7 +8,9 @@
 //
 // Nothing is written, and a message says why, when the old ID is no live entry, the new ID
 // already names one in that file, the new token has a character the list never shows, the
-// file's structure does not read, or the DOS view shows the file read-only.
+// file's structure does not read, the DOS view shows the file read-only, another program
+// holds the file's lock, or the file changed since it was read (written or replaced by a
+// program that does not lock it).
 #pragma once
 
 #include <cstdint>
@@ -32,14 +34,17 @@ enum Outcome : int16 {
     write_failed = 6,    // the new bytes could not be written: the old ones are back
     not_in_place = 7,    // after writing, the file does not read back as it should (also
                          // after a failed write whose old bytes could not be put back)
+    in_use = 8,          // another program holds the file's lock: the file is untouched
+    changed = 9,         // the file is no longer the one read (written or replaced since)
 };
 
 // The backup beside a database file: the same folder, name TOKEN_DA.BAK.
 std::string backup_path(std::string_view path);
 
 // Renames old_id to new_id in the database file `path` whose bytes are `bytes` (read just
-// before): the checks, the backup, the write of the 6 bytes and the read-back. code: the
-// file-layer code of a failed backup or write, else 0.
+// before): the checks, then, with the file locked (platform/locked_file.h), the backup, the
+// check that the file still is the one read, one write of the 6 bytes flushed to the disk, and
+// the read-back. code: the file-layer code of a failed backup or write, else 0.
 Outcome rename_in_file(std::string_view path, std::span<const std::uint8_t> bytes,
                        const IconId& old_id, const IconId& new_id, int16& code);
 

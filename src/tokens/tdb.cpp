@@ -11,7 +11,7 @@
 #include "common/records.h"
 #include "geos/statline.h"
 #include "lists/sortfile.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/platform.h"
 #include "tokens/pictures.h"
 #include "tokens/rename.h"
@@ -125,9 +125,7 @@ Scan take_icon(const IconId& id, Seen& seen) {
                          (german ? "Begrenzt auf" : "Limited to") + number6(seen.capacity));
         return Scan::full;
     }
-    strs.current_icon = id;
-    int16 status = 0;
-    SWAP_IO(icon_list, swap::op_write, static_cast<int16>(seen.count + 1), status);
+    const int16 status = IconList::write(static_cast<int16>(seen.count + 1), id);
     if (status != 0) {
         // The list keeps the icons that are in the swap file.
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");
@@ -138,10 +136,12 @@ Scan take_icon(const IconId& id, Seen& seen) {
     return Scan::done;
 }
 
-// The pattern scan of one file.
-Scan scan_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
-               int32 total, double& fraction, Seen& seen, int16& result) {
-    const int16 opened = TDB_OPEN(scan, path);
+// The pattern scan of one file: over its bytes when they have been read already, else read
+// from the file block by block.
+Scan scan_file(TdbScan& scan, std::string_view path, std::span<const uint8_t> bytes,
+               std::string_view title, int32& offset, int32 total, double& fraction, Seen& seen,
+               int16& result) {
+    const int16 opened = bytes.empty() ? TDB_OPEN(scan, path) : tdb_open_bytes(scan, path, bytes);
     if (opened != 0) {
         TDB_OERR(title, opened, result);
         return Scan::open_failed;
@@ -206,7 +206,8 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
         return Scan::open_failed;
     }
     TdbStructure s;
-    const TdbStructError e = loaded == 0 ? read_tdb_structure(bytes, s) : TdbStructError::not_vm_file;
+    const TdbStructError e =
+        loaded == 0 ? read_tdb_structure(bytes, s) : TdbStructError::not_vm_file;
     if (e == TdbStructError::none)
         return list_live(s, title, static_cast<int32>(bytes.size() / tdb_record_length), offset,
                          total, fraction, seen);
@@ -215,7 +216,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
                  loaded == 0 ? std::string(tdb_struct_error_name(e)).c_str() : "too large");
     scanned = true;
     const int32 before = offset;
-    const Scan outcome = scan_file(scan, path, title, offset, total, fraction, seen, result);
+    const Scan outcome = scan_file(scan, path, bytes, title, offset, total, fraction, seen, result);
     offset += before;
     return outcome;
 }
@@ -265,12 +266,10 @@ void TDB_READ(int16& result) {
     // The list starts with the null icon. Without it in the swap file the list is empty: the
     // record may still hold an icon of an earlier list.
     nums.icon_count = 0;
-    nums.swap_count[icon_list] = 0;
+    IconList::empty();
     opt.icons_by_scan = false;
     const IconId null_icon{};
-    strs.current_icon = null_icon;
-    int16 status = 0;
-    SWAP_IO(icon_list, swap::op_write, 1, status);
+    int16 status = IconList::write(1, null_icon);
     Scan outcome = Scan::done;
     if (status != 0) {
         one_line_box(15, "TDB_OPS: Error" + number6(status) + " in SWAPFILE!");

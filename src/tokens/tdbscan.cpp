@@ -27,11 +27,20 @@ int16 load_block(TdbScan& scan, int32 record) {
     const int32 first = (block - 1) * tdb_block_records + 1;
     if (scan.block_first == first) return status::ok;
     scan.block_first = 0;
+    const uint64_t start = static_cast<uint64_t>(first - 1) * tdb_record_length;
+    if (scan.in_memory) {
+        const uint64_t bytes =
+            scan.size > start ? std::min<uint64_t>(scan.size - start, block_bytes) : 0;
+        std::memcpy(scan.block, scan.bytes.data() + start, static_cast<std::size_t>(bytes));
+        std::memset(scan.block + bytes, 0, static_cast<std::size_t>(block_bytes - bytes));
+        scan.block_first = first;
+        scan.block_count = static_cast<int32>((bytes + tdb_record_length - 1) / tdb_record_length);
+        return status::ok;
+    }
     std::memset(scan.block, 0, sizeof scan.block);
     const int16 e = files::read_record(scan.blocks, block, scan.block);
     // The end of the file inside the block leaves the part read, zeros behind it.
     if (e > 0) return e;
-    const uint64_t start = static_cast<uint64_t>(first - 1) * tdb_record_length;
     const uint64_t left = scan.size > start ? scan.size - start : 0;
     const uint64_t bytes = std::min<uint64_t>(left, block_bytes);
     std::memset(scan.block + bytes, 0, static_cast<std::size_t>(block_bytes - bytes));
@@ -78,8 +87,23 @@ int16 TDB_OPEN(TdbScan& scan, std::string_view path) {
     return status::ok;
 }
 
+int16 tdb_open_bytes(TdbScan& scan, std::string_view path, std::span<const uint8> bytes) {
+    TDB_CLOS(scan);
+    scan.path.assign(path);
+    scan.bytes = bytes;
+    scan.in_memory = true;
+    scan.size = static_cast<uint32_t>(bytes.size());
+    scan.record = 0;
+    scan.present = 0;
+    scan.block_first = scan.block_count = 0;
+    std::memset(scan.window, 0, sizeof scan.window);
+    load_block(scan, 1);
+    take_record(scan, 1);
+    return status::ok;
+}
+
 int16 TDB_NEXT(TdbScan& scan) {
-    if (!files::is_open(scan.blocks)) return status::not_open;
+    if (!scan.in_memory && !files::is_open(scan.blocks)) return status::not_open;
     const int32 next = scan.record + 1;
     if (present_bytes(scan, next) == 0) return status::end_of_file;
     scan.window[0] = scan.window[tdb_window_length - 2];
@@ -92,6 +116,8 @@ int16 TDB_NEXT(TdbScan& scan) {
 
 void TDB_CLOS(TdbScan& scan) {
     files::close(scan.blocks);
+    scan.bytes = {};
+    scan.in_memory = false;
     scan.block_first = 0;
 }
 
@@ -112,12 +138,13 @@ bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id) {
 
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id) {
     if (i < 1 || i > tdb_last_candidate) return false;
+    // The marker first: most candidates fail on it, before their ID is taken.
     const uint8* w = window.data() + (i - 1);
-    id = icon_id_at(window, static_cast<std::size_t>(i - 1));
     const uint8 marker = w[icon_id_bytes];
     if (marker != tdb_marker_a && marker != tdb_marker_b) return false;
     for (int k = 0; k < 4; ++k)
-        if (!TDB_CHAR(static_cast<uint8>(id.token[k]))) return false;
+        if (!TDB_CHAR(w[k])) return false;
+    id = icon_id_at(window, static_cast<std::size_t>(i - 1));
     return true;
 }
 
@@ -266,12 +293,15 @@ int16 tdb_load_file(std::string_view path, std::vector<uint8_t>& bytes) {
     e = files::file_size(path, size);
     if (e == 0 && size > tdb_load_limit) e = status::file_too_large;
     if (e == 0) {
-        bytes.assign(size, 0);
-        std::vector<uint8_t> block(chunk);
+        // Whole chunks straight into place, the last one through a buffer of a chunk.
+        bytes.resize(size);
+        std::vector<uint8_t> block;
         for (int32 n = 1; static_cast<uint64_t>(n - 1) * chunk < size; ++n) {
-            const int16 r = files::read_record(f, n, block.data());
             const std::size_t at = static_cast<std::size_t>(n - 1) * chunk;
-            std::memcpy(bytes.data() + at, block.data(), std::min<std::size_t>(chunk, size - at));
+            const bool whole = size - at >= static_cast<std::size_t>(chunk);
+            if (!whole) block.assign(chunk, 0);
+            const int16 r = files::read_record(f, n, whole ? bytes.data() + at : block.data());
+            if (!whole) std::memcpy(bytes.data() + at, block.data(), size - at);
             if (r > 0) {
                 e = r;
                 break;

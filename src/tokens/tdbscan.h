@@ -45,7 +45,9 @@ constexpr uint8 tdb_marker_a = 0x38, tdb_marker_b = 0x68;
 constexpr int tdb_block_records = 256;
 
 struct TdbScan {
-    plat::files::File blocks;  // reads, tdb_block_records records at a time
+    plat::files::File blocks;     // reads, tdb_block_records records at a time
+    std::span<const uint8> bytes; // or the file's bytes, already in memory (tdb_open_bytes)
+    bool in_memory = false;
     std::string path;
     uint32_t size;                   // bytes of the file when it was opened
     int32 record;                    // the record in window[2..257] (0 before the first TDB_NEXT)
@@ -59,6 +61,9 @@ struct TdbScan {
 // Opens the database for reading and takes record 1. Status 0 or the file-layer code of the
 // open (6416 when the file does not exist).
 int16 TDB_OPEN(TdbScan& scan, std::string_view path);
+// The same scan over the bytes of a file already read (they must outlive the scan): no file is
+// opened, so the status is 0.
+int16 tdb_open_bytes(TdbScan& scan, std::string_view path, std::span<const uint8> bytes);
 // Moves the window to the next record. 0: scan.record and scan.window hold it; -1: the file
 // has no further record; > 0: a read error (file-layer code).
 int16 TDB_NEXT(TdbScan& scan);
@@ -79,7 +84,7 @@ bool TDB_TAKE(const TdbScan& scan, int16 i, IconId& id);
 // in the file.
 bool tdb_window_of(std::span<const uint8> file, int32 record,
                    std::span<uint8, tdb_window_length> window);
-// Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id.
+// Candidate i (1, 9, ..., 249) of a window is an icon entry; its ID in id (untouched when not).
 bool tdb_window_entry(std::span<const uint8, tdb_window_length> window, int16 i, IconId& id);
 
 // Locating the files: local_tdb_path from the GeoWorks path (text 116 shown centred in row

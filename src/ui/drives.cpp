@@ -82,9 +82,7 @@ void LIST_DRIVES(bool& done, char current_letter, int16& last_drive, int16& coun
     done = true;
 }
 
-void PATHLINE(int16 width, Text<132>& text) {
-    const Text<128>& folder = strs.current_file.folder;
-    const Text<32>& name = strs.current_file.long_name;
+void PATHLINE(int16 width, const Text<128>& folder, const Text<32>& name, Text<132>& text) {
     int p = static_cast<int>(folder.trimmed()) + 1;
     int available = width - 32;
     int s = available < p + 2 ? p - available + 3 : 1;

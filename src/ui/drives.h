@@ -30,10 +30,10 @@ template <std::size_t N> void UPCASE(Text<N>& text) {
     for (std::size_t i = 0; i < n; ++i)
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
 }
-// The path-and-name line above file lists, from the folder and the long name of the current
-// file entry (strs.current_file): the path, cut to its tail behind "..." when it does not fit
-// in width - 32 characters, a backslash, and the name in double quotes.
-void PATHLINE(int16 width, Text<132>& text);
+// The path-and-name line of a file list entry, from its folder and its long name: the path,
+// cut to its tail behind "..." when it does not fit in width - 32 characters, a backslash, and
+// the name in double quotes.
+void PATHLINE(int16 width, const Text<128>& folder, const Text<32>& name, Text<132>& text);
 // The BIOS type of diskette drive 0 (A:) or 1 (B:) when it is 0..2, else its negation; -1 for
 // other drive numbers.
 int16 FLOPPY_OK(int16 drive);

@@ -64,14 +64,14 @@ struct ChangeIcon : Env {
         int16 s = 0, n = 0;
         nums.selected_count = 0;
         for (const auto& [name, marked] : names) {
-            strs.current_file = FileEntry{};
-            strs.current_file.folder = "C:\\WORK";
-            strs.current_file.dos_name = name;
-            strs.current_file.long_name = "FILE";
-            std::memcpy(strs.current_file.token.token, "TEST", 4);
-            strs.current_file.selected = marked;
+            FileEntry rec{};
+            rec.folder = "C:\\WORK";
+            rec.dos_name = name;
+            rec.long_name = "FILE";
+            std::memcpy(rec.token.token, "TEST", 4);
+            rec.selected = marked;
             if (marked) ++nums.selected_count;
-            SWAP_IO(file_list, swap::op_write, ++n, s);
+            s = FileList::write(++n, rec);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
@@ -132,10 +132,11 @@ TEST_F(ChangeIcon, MarkedFilesGetTheIconAndTheNotesRuleDecidesTheNotes) {
     // The list stays as it was: marks, count, and the token read when it was built.
     EXPECT_EQ(nums.selected_count, 3);
     int16 s = 0;
-    SWAP_IO(file_list, swap::op_read, 1, s);
+    const Read<FileEntry> got = FileList::read(1);
+    s = got.status;
     ASSERT_EQ(s, 0);
-    EXPECT_TRUE(strs.current_file.selected);
-    EXPECT_EQ(std::string(strs.current_file.token.token, 4), "TEST");
+    EXPECT_TRUE(got.entry.selected);
+    EXPECT_EQ(std::string(got.entry.token.token, 4), "TEST");
 }
 
 TEST_F(ChangeIcon, ATypedNullIconAndASecondChangeInGermanRenewTheNote) {

@@ -19,22 +19,17 @@ namespace {
 
 class DirList : public lenv::SwapFolder {
   protected:
-    void create_all() {
-        int16 s;
-        for (ListKind k : list_kinds) {
-            SWAP_IO(k, swap::op_create, 0, s);
-            ASSERT_EQ(s, 0);
-        }
-    }
+    void create_all() { ASSERT_EQ(create_lists(mtext.program_dir.trim()), 0); }
 };
 
 std::vector<std::string> dir_records() {
     std::vector<std::string> out;
     int16 s;
     for (int32 n = 1; n <= nums.swap_count[dir_entry_list]; ++n) {
-        SWAP_IO(dir_entry_list, swap::op_read, static_cast<int16>(n), s);
+        const Read<DirectoryEntry> got = DirectoryList::read(static_cast<int16>(n));
+        s = got.status;
         EXPECT_EQ(s, 0);
-        out.push_back(strs.dir_entry_name.str() + (nums.dir_entry_flag ? "/" : ""));
+        out.push_back(got.entry.name.str() + (got.entry.directory ? "/" : ""));
     }
     return out;
 }

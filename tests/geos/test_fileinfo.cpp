@@ -56,26 +56,27 @@ struct FileInfo : Env {
         int16 s = 0, n = 0;
         nums.selected_count = 0;
         for (const Entry& e : entries) {
-            strs.current_file = FileEntry{};
-            strs.current_file.folder = e.folder;
-            strs.current_file.dos_name = e.dos_name;
-            strs.current_file.long_name = e.long_name;
-            strs.current_file.selected = e.selected;
-            strs.current_file.attributes = e.attributes;
-            strs.current_file.size = e.size;
-            strs.current_file.dos_date = (2026 - 1980) << 9 | 12 << 5 | 22;
-            strs.current_file.dos_time = 10 << 11 | 30 << 5;
+            FileEntry rec{};
+            rec.folder = e.folder;
+            rec.dos_name = e.dos_name;
+            rec.long_name = e.long_name;
+            rec.selected = e.selected;
+            rec.attributes = e.attributes;
+            rec.size = e.size;
+            rec.dos_date = (2026 - 1980) << 9 | 12 << 5 | 22;
+            rec.dos_time = 10 << 11 | 30 << 5;
             if (e.selected) ++nums.selected_count;
-            SWAP_IO(file_list, swap::op_write, ++n, s);
+            s = FileList::write(++n, rec);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
     }
     bool selected(int16 n) {
         int16 s = 0;
-        SWAP_IO(file_list, swap::op_read, n, s);
+        const Read<FileEntry> got = FileList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        return strs.current_file.selected;
+        return got.entry.selected;
     }
     int16 n = 1, redraw = 0;
     bool saved = false;
@@ -252,9 +253,7 @@ TEST_F(FileInfo, F5InTheIconListShowsTheLastFileShown) {
     // The window once, left on entry 2; then F5 in the icon list.
     ASSERT_TRUE(run());
     ASSERT_EQ(n, 2);
-    strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, 1};
-    int16 s = 0;
-    SWAP_IO(icon_list, swap::op_write, 1, s);
+    const int16 s = IconList::write(1, IconId{{'I', 'C', 'O', 'N'}, 1});
     ASSERT_EQ(s, 0);
     nums.icon_count = 1;
     int16 count = 1;

@@ -14,7 +14,7 @@ using namespace genv;
 
 namespace {
 
-struct FileList : Env {
+struct SelectFiles : Env {
     void start(const std::string& script) {
         setup(script);
         scr.mark_color = 1;
@@ -37,9 +37,10 @@ struct FileList : Env {
     }
     FileEntry record(int16 n) {
         int16 s = 0;
-        SWAP_IO(file_list, swap::op_read, n, s);
+        const Read<FileEntry> got = ::FileList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        return strs.current_file;
+        return got.entry;
     }
     bool run(int16 limit) {
         return returns([&] { SELFILES(limit); });
@@ -53,7 +54,7 @@ struct FileList : Env {
 
 } // namespace
 
-TEST_F(FileList, FilesModeMarksWhenAskedAndIsNotScannedTwice) {
+TEST_F(SelectFiles, FilesModeMarksWhenAskedAndIsNotScannedTwice) {
     start("wait 100\nkey Esc\nwait 100\nkey Esc\n");
     folder("WORK", 12);
     go("\\WORK");
@@ -76,7 +77,7 @@ TEST_F(FileList, FilesModeMarksWhenAskedAndIsNotScannedTwice) {
     EXPECT_TRUE(mtest::script_ok());
 }
 
-TEST_F(FileList, EmptyFolderAndLimit) {
+TEST_F(SelectFiles, EmptyFolderAndLimit) {
     start("wait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\nkey Esc\n");
     folder("EMPTY", 0);
     go("\\EMPTY");
@@ -102,7 +103,7 @@ TEST_F(FileList, EmptyFolderAndLimit) {
     EXPECT_FALSE(mtest::reads(scr.text_rows - 1, 2, "The list is full", scr.message_color));
 }
 
-TEST_F(FileList, FoldersModeTakesTheDescriptorsInFolderListOrder) {
+TEST_F(SelectFiles, FoldersModeTakesTheDescriptorsInFolderListOrder) {
     // Five folders; B and C\D have a descriptor, A's @DIRNAME.000 is no GEOS file, and the
     // tree's own descriptor is listed first.
     start("wait 100\nkey Esc\n");
@@ -127,7 +128,7 @@ TEST_F(FileList, FoldersModeTakesTheDescriptorsInFolderListOrder) {
     EXPECT_EQ(record(3).long_name.str(), "Dee");
 }
 
-TEST_F(FileList, EscDuringTheScanLeavesNoList) {
+TEST_F(SelectFiles, EscDuringTheScanLeavesNoList) {
     start("key Esc\n");
     folder("WORK", 40);
     go("\\WORK");
@@ -142,7 +143,7 @@ TEST_F(FileList, EscDuringTheScanLeavesNoList) {
     EXPECT_EQ(mtest::text_at(scr.text_rows / 2, 20, 30), std::string(30, ' '));
 }
 
-TEST_F(FileList, SortedByTheSortOption) {
+TEST_F(SelectFiles, SortedByTheSortOption) {
     start("wait 100\nkey Esc\nwait 100\nkey Esc\n");
     make_dir(t / "WORK");
     write_file(t / "WORK/ZED.GEO", header("alpha"));
@@ -165,17 +166,16 @@ TEST_F(FileList, SortedByTheSortOption) {
     EXPECT_EQ(record(3).dos_name.str(), "ZED.GEO");
 }
 
-TEST_F(FileList, SelectOptionsActOnceOrWaitForTheNextList) {
+TEST_F(SelectFiles, SelectOptionsActOnceOrWaitForTheNextList) {
     // The dialog offers keep, mark all, unmark all; the current choice is the option in force.
     start("key Down\nkey Enter\nwait 100\n"
           "key Down\nkey Down\nkey Enter\nwait 100\n"
           "key Esc\n");
-    int16 s = 0;
     for (int16 n = 1; n <= 30; ++n) {
-        strs.current_file = FileEntry{};
-        strs.current_file.dos_name = "X.GEO";
-        strs.current_file.selected = n == 7;
-        SWAP_IO(file_list, swap::op_write, n, s);
+        FileEntry rec{};
+        rec.dos_name = "X.GEO";
+        rec.selected = n == 7;
+        ASSERT_EQ(::FileList::write(n, rec), 0);
     }
     nums.file_count = 30;
     nums.selected_count = 1;
@@ -205,20 +205,20 @@ TEST_F(FileList, SelectOptionsActOnceOrWaitForTheNextList) {
     EXPECT_TRUE(mtest::script_ok());
 }
 
-TEST_F(FileList, ASwapFileThatCannotBeWrittenIsReported) {
+TEST_F(SelectFiles, ASwapFileThatCannotBeWrittenIsReported) {
     // The entries that could not be written are not counted; the first failure is shown once.
     start("wait 100\nexpect 15 SELFILES: Error  -300 in SwapFile\nkey Enter\nwait 100\nkey Esc\n");
     folder("WORK", 3);
     go("\\WORK");
     int16 s = 0;
-    SWAP_IO(file_list, swap::op_delete, 0, s);
+    SWAP_IO(file_list, swap::op_delete, "", s);
     ASSERT_TRUE(run(file_list_limit));
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.file_count, 0);
     EXPECT_TRUE(opt.file_list_built);
 }
 
-TEST_F(FileList, ADiskFullPartWayKeepsExactlyTheEntriesStored) {
+TEST_F(SelectFiles, ADiskFullPartWayKeepsExactlyTheEntriesStored) {
     // 420 GEOS files; the disk fills 100 bytes into the 397th record of 189 bytes (the second
     // run of records waiting to be written): the list is the 396 entries stored, each read back
     // as found, and the failure is shown once.
@@ -246,7 +246,7 @@ TEST_F(FileList, ADiskFullPartWayKeepsExactlyTheEntriesStored) {
     }
 }
 
-TEST_F(FileList, AClickOnAMenuTitleEndsTheScan) {
+TEST_F(SelectFiles, AClickOnAMenuTitleEndsTheScan) {
     // The list stays unfinished: not built, no list box (the script has nothing for one).
     start("click 1 20\n");
     folder("WORK", 40);

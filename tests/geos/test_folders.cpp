@@ -23,9 +23,10 @@ struct Folders : Env {
         std::vector<std::string> out;
         int16 s;
         for (int16 n = 1; n <= nums.folder_count; ++n) {
-            SWAP_IO(folder_list, swap::op_read, n, s);
+            const Read<Text<128>> got = FolderList::read(n);
+            s = got.status;
             EXPECT_EQ(s, 0);
-            out.push_back(strs.swap_folder.str());
+            out.push_back(got.entry.str());
         }
         return out;
     }
@@ -172,7 +173,7 @@ TEST_F(Folders, ASwapFileErrorEndsTheWalkWithAMessage) {
     setup(ok_box_script({{15, "FALLSUBS: Error  -300 in SwapFile"}}));
     dirs({"A", "A/B"});
     int16 s;
-    SWAP_IO(folder_list, swap::op_delete, 0, s);
+    SWAP_IO(folder_list, swap::op_delete, "", s);
     walk("\\A");
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.folder_count, -1);
@@ -230,13 +231,13 @@ struct Found {
 
 std::vector<Found> next_geos(int16 mode, const std::string& folder) {
     std::vector<Found> out;
-    strs.current_file.folder = folder;
+    FileEntry current{};
+    current.folder = folder;
     bool first = true, done = false, found = false;
     for (int guard = 0; guard < 100000 && !done; ++guard) {
-        NEXTGEOS(mode, first, done, found);
+        NEXTGEOS(mode, current, first, done, found);
         if (found)
-            out.push_back({strs.current_file.dos_name.str(),
-                           std::string(strs.current_file.long_name.view()), strs.current_file});
+            out.push_back({current.dos_name.str(), std::string(current.long_name.view()), current});
     }
     EXPECT_TRUE(done);
     return out;

@@ -32,9 +32,7 @@ struct ListBox : Env {
     void dir_entries(const std::vector<Dir>& entries) {
         int16 s = 0, n = 0;
         for (const Dir& d : entries) {
-            strs.dir_entry_name = d.name;
-            nums.dir_entry_flag = static_cast<int16>(d.flag);
-            SWAP_IO(dir_entry_list, swap::op_write, ++n, s);
+            s = DirectoryList::write(++n, DirectoryEntry{make_text<12>(d.name), d.flag == 1});
             ASSERT_EQ(s, 0);
         }
     }
@@ -53,8 +51,7 @@ struct ListBox : Env {
     void icons(const std::vector<IconId>& list) {
         int16 s = 0, n = 0;
         for (const IconId& icon : list) {
-            strs.current_icon = icon;
-            SWAP_IO(icon_list, swap::op_write, ++n, s);
+            s = IconList::write(++n, icon);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = n;
@@ -62,20 +59,21 @@ struct ListBox : Env {
     void files(const std::vector<std::pair<const char*, const char*>>& list) {
         int16 s = 0, n = 0;
         for (const auto& [folder, long_name] : list) {
-            strs.current_file = FileEntry{};
-            strs.current_file.folder = folder;
-            strs.current_file.dos_name = "FILE.000";
-            strs.current_file.long_name = long_name;
-            SWAP_IO(file_list, swap::op_write, ++n, s);
+            FileEntry rec{};
+            rec.folder = folder;
+            rec.dos_name = "FILE.000";
+            rec.long_name = long_name;
+            s = FileList::write(++n, rec);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
     }
     bool selected(int16 n) {
         int16 s = 0;
-        SWAP_IO(file_list, swap::op_read, n, s);
+        const Read<FileEntry> got = FileList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        return strs.current_file.selected;
+        return got.entry.selected;
     }
 
     // Runs the box; -100 when it was still open at the end of the script.
@@ -398,10 +396,9 @@ TEST_F(ListBox, EmptyListTakesOnlyTheKeysThatLeave) {
 TEST_F(ListBox, ButtonsTitleAndColours) {
     start("move 20 20\n");
     files({{"C:\\A", "One"}, {"C:\\A", "Two"}, {"C:\\A", "Three"}});
-    int16 s = 0;
-    SWAP_IO(file_list, swap::op_read, 2, s);
-    strs.current_file.selected = true;
-    SWAP_IO(file_list, swap::op_write, 2, s);
+    Read<FileEntry> got = FileList::read(2);
+    got.entry.selected = true;
+    ASSERT_EQ(FileList::write(2, got.entry), 0);
     nums.chosen_menu = 2;
     EXPECT_EQ(box(file_list, 3), -100);
     EXPECT_EQ(mtest::text_at(3, 25, 30), "Select Folders/Files     3 fou");

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/records.h"
-#include "lists/swap.h"
+#include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/runtime.h"
 #include "support/temp_drive.h"
@@ -37,11 +37,7 @@ struct SwapFolder : ::testing::Test {
             nums.swap_count[k] = 0;
         }
     }
-    void TearDown() override {
-        int16 s;
-        for (ListKind k : list_kinds)
-            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
-    }
+    void TearDown() override { delete_lists(); }
 };
 
 inline std::string generated_help() {
@@ -68,11 +64,7 @@ struct Env : ::testing::Test {
         mtext.program_version = "4.10";
         strs.current_drive = "C:";
         strs.current_dir = "\\";
-        int16 s;
-        for (ListKind k : list_kinds) {
-            SWAP_IO(k, swap::op_create, 0, s);
-            ASSERT_EQ(s, 0);
-        }
+        ASSERT_EQ(create_lists(mtext.program_dir.trim()), 0);
     }
     void SetUp() override { setup(); }
     void TearDown() override {
@@ -80,9 +72,7 @@ struct Env : ::testing::Test {
         mtest::finish_screen();
     }
     void close_files() {
-        int16 s;
-        for (ListKind k : list_kinds)
-            if (opt.swap_open[k]) SWAP_IO(k, swap::op_delete, 0, s);
+        delete_lists();
         HLPCLOSE();
     }
 

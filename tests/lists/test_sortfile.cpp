@@ -28,19 +28,17 @@ struct Sort : Env {
     void icons(const std::vector<IconId>& list) {
         int16 s = 0, n = 0;
         for (const IconId& i : list) {
-            strs.current_icon = i;
-            SWAP_IO(icon_list, swap::op_write, ++n, s);
+            s = IconList::write(++n, i);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = n;
     }
     std::vector<std::string> icon_records(int16 first, int16 last) {
         std::vector<std::string> out;
-        int16 s = 0;
         for (int16 i = first; i <= last; ++i) {
-            SWAP_IO(icon_list, swap::op_read, i, s);
-            EXPECT_EQ(s, 0);
-            out.push_back(text(strs.current_icon));
+            const Read<IconId> got = IconList::read(i);
+            EXPECT_EQ(got.status, 0);
+            out.push_back(text(got.entry));
         }
         return out;
     }
@@ -54,24 +52,23 @@ struct Sort : Env {
     void files(const std::vector<File>& list) {
         int16 s = 0, n = 0;
         for (const File& f : list) {
-            strs.current_file = FileEntry{};
-            strs.current_file.folder = "C:\\";
-            strs.current_file.dos_name = f.dos_name;
-            strs.current_file.long_name = f.long_name;
-            strs.current_file.dos_date = f.date;
-            strs.current_file.token = icon(f.token, f.manufacturer);
-            SWAP_IO(file_list, swap::op_write, ++n, s);
+            FileEntry e{};
+            e.folder = "C:\\";
+            e.dos_name = f.dos_name;
+            e.long_name = f.long_name;
+            e.dos_date = f.date;
+            e.token = icon(f.token, f.manufacturer);
+            s = FileList::write(++n, e);
             ASSERT_EQ(s, 0);
         }
         nums.file_count = n;
     }
     std::vector<std::string> dos_names() {
         std::vector<std::string> out;
-        int16 s = 0;
         for (int16 i = 1; i <= nums.file_count; ++i) {
-            SWAP_IO(file_list, swap::op_read, i, s);
-            EXPECT_EQ(s, 0);
-            out.push_back(strs.current_file.dos_name.str());
+            const Read<FileEntry> got = FileList::read(i);
+            EXPECT_EQ(got.status, 0);
+            out.push_back(got.entry.dos_name.str());
         }
         return out;
     }
@@ -185,9 +182,9 @@ TEST_F(Sort, ThirtyThousandFilesAllInOrder) {
     for (int i = 1; i <= n; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%05d.GEO", (i * 7919) % n);
-        strs.current_file = FileEntry{};
-        strs.current_file.dos_name = name;
-        SWAP_IO(file_list, swap::op_write, static_cast<int16>(i), s);
+        FileEntry e{};
+        e.dos_name = name;
+        s = FileList::write(static_cast<int16>(i), e);
         ASSERT_EQ(s, 0);
     }
     nums.file_count = n;
@@ -244,8 +241,7 @@ TEST_F(Sort, EveryFieldOfAnEntryGoesWithItWhateverItsFolder) {
     };
     int16 s = 0;
     for (int i = 0; i < 5; ++i) {
-        strs.current_file = entry(i);
-        SWAP_IO(file_list, swap::op_write, static_cast<int16>(i + 1), s);
+        s = FileList::write(static_cast<int16>(i + 1), entry(i));
         ASSERT_EQ(s, 0);
     }
     nums.file_count = 5;
@@ -253,8 +249,8 @@ TEST_F(Sort, EveryFieldOfAnEntryGoesWithItWhateverItsFolder) {
     SORTFILE(file_list, s);
     ASSERT_EQ(s, 0);
     for (int16 r = 1; r <= 5; ++r) {
-        SWAP_IO(file_list, swap::op_read, r, s);
-        ASSERT_EQ(s, 0);
-        EXPECT_EQ(describe(strs.current_file), describe(entry(5 - r))) << "record " << r;
+        const Read<FileEntry> got = FileList::read(r);
+        ASSERT_EQ(got.status, 0);
+        EXPECT_EQ(describe(got.entry), describe(entry(5 - r))) << "record " << r;
     }
 }

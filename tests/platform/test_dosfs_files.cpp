@@ -14,8 +14,8 @@
 #include "common/text_lines.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
-#include "support/write_faults.h"
 #include "support/temp_drive.h"
+#include "support/write_faults.h"
 
 using namespace test_support;
 namespace files = plat::files;
@@ -327,6 +327,30 @@ TEST(Files, ReplaceWritesTheWholeFileOrNothing) {
     EXPECT_EQ(files::begin_replace(f, "C:\\NOFOLDER\\X.TXT", 0), status::not_found);
     EXPECT_EQ(files::begin_replace(f, "C:\\LONG NAME.TXT", 0), status::invalid_name);
     EXPECT_EQ(files::commit_replace(f), status::not_open);
+}
+
+TEST(Files, AReplacementThroughALinkReplacesTheFileOrTheName) {
+    // LIST.TXT is a link to DOCS/REAL.TXT. Replacing the target writes the new file where the
+    // link leads (the link stays); replacing the name puts the new file in the link's place
+    // and leaves the file it led to as it was.
+    for (const files::Links links : {files::Links::replace_target, files::Links::replace_name}) {
+        TempDir t;
+        make_dir(t / "DOCS");
+        write_file(t / "DOCS/REAL.TXT", "real\r\n");
+        ASSERT_EQ(::symlink("DOCS/REAL.TXT", (t / "LIST.TXT").c_str()), 0);
+        map_drives(t.path);
+        files::File f;
+        ASSERT_EQ(files::begin_replace(f, "C:\\LIST.TXT", 0, links), 0);
+        EXPECT_EQ(files::write_line(f, "new"), 0);
+        EXPECT_EQ(files::commit_replace(f), 0);
+        struct stat st;
+        ASSERT_EQ(::lstat((t / "LIST.TXT").c_str(), &st), 0);
+        const bool by_name = links == files::Links::replace_name;
+        EXPECT_EQ(S_ISLNK(st.st_mode), !by_name);
+        EXPECT_EQ(read_file(t / "LIST.TXT"), "new\r\n");
+        EXPECT_EQ(read_file(t / "DOCS/REAL.TXT"), by_name ? "real\r\n" : "new\r\n");
+        EXPECT_EQ(host_names(t / "DOCS"), std::vector<std::string>{"REAL.TXT"});
+    }
 }
 
 TEST(Files, AFileOfTheSearchedFolderOpensAsTheFolderIsNow) {

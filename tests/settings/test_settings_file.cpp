@@ -2,8 +2,8 @@
 // files.
 #include "fixture.h"
 #include "platform/files.h"
-#include "support/write_faults.h"
 #include "support/settings_record.h"
+#include "support/write_faults.h"
 
 namespace {
 

@@ -28,6 +28,8 @@ struct Run {
 // A scratch folder with a home (program folder) and a drive folder, removed at the end.
 struct Sandbox {
     fs::path root, home, drive;
+    // A command the program is run under ("strace ..."), or empty.
+    std::string wrapper;
     Sandbox() {
         char templ[] = "/tmp/glypher-e2e-XXXXXX";
         root = mkdtemp(templ);
@@ -61,7 +63,7 @@ struct Sandbox {
         fs::path script_file = root / "script.txt";
         write(script_file, script);
         fs::path out_file = root / "stdout.txt", err_file = root / "stderr.txt";
-        std::string cmd = std::string("cd '") + drive.string() + "' && '" GLYPHER_BIN
+        std::string cmd = std::string("cd '") + drive.string() + "' && " + wrapper + " '" GLYPHER_BIN
                           "' --headless --clock " + clock + " --home '" + home.string() +
                           "' --drive C='" + drive.string() + "' --shots '" + root.string() +
                           "' --script '" + script_file.string() + "' " + extra + " >'" +

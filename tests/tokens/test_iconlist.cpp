@@ -11,7 +11,7 @@ using namespace genv;
 
 namespace {
 
-struct IconList : Env {
+struct SelectIcon : Env {
     void start(const std::string& script, int count) {
         setup(script);
         scr.mark_color = 1;
@@ -23,23 +23,23 @@ struct IconList : Env {
         // Tokens I000 .. in falling manufacturer order: count, count - 1, ... 1.
         int16 s = 0;
         for (int i = 1; i <= count; ++i) {
-            strs.current_icon = IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)};
-            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(i), s);
+            s = ::IconList::write(static_cast<int16>(i), IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)});
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(count);
     }
     int16 manufacturer(int16 n) {
         int16 s = 0;
-        SWAP_IO(icon_list, swap::op_read, n, s);
+        const Read<IconId> got = ::IconList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        return strs.current_icon.manufacturer;
+        return got.entry.manufacturer;
     }
 };
 
 } // namespace
 
-TEST_F(IconList, SortsFirstThenTheChoice) {
+TEST_F(SelectIcon, SortsFirstThenTheChoice) {
     // Sorted by ID: 1, 2, 3; Right and Enter pick the second.
     start("wait 200\nkey Right\nkey Enter\nkey Esc\n", 3);
     opt.sort_icons_by_id = true;
@@ -52,7 +52,7 @@ TEST_F(IconList, SortsFirstThenTheChoice) {
     EXPECT_TRUE(mtest::script_ok());
 }
 
-TEST_F(IconList, AnOrderedListIsShownAtOnce) {
+TEST_F(SelectIcon, AnOrderedListIsShownAtOnce) {
     // icons_sorted stands: no sort (the old order has no copy behind the list), same order.
     start("wait 200\nkey Enter\nkey Esc\n", 3);
     opt.sort_icons_by_id = true;
@@ -70,7 +70,7 @@ TEST_F(IconList, AnOrderedListIsShownAtOnce) {
     EXPECT_EQ(nums.selected_icon_index, -1);
 }
 
-TEST_F(IconList, EscDuringTheSortAsksWhetherToShowTheListUnsorted) {
+TEST_F(SelectIcon, EscDuringTheSortAsksWhetherToShowTheListUnsorted) {
     // Esc stops the sort; "N" on the question cancels the command.
     const int n = 3000;
     start("key Esc\nwait 100\nkey N\n", n);
@@ -92,7 +92,7 @@ TEST_F(IconList, EscDuringTheSortAsksWhetherToShowTheListUnsorted) {
     EXPECT_TRUE(mtest::script_ok());
 }
 
-TEST_F(IconList, LeavingWithoutAChoiceSaysWhyChangeIconStaysGrey) {
+TEST_F(SelectIcon, LeavingWithoutAChoiceSaysWhyChangeIconStaysGrey) {
     // A second Enter takes the choice back; leaving then says so and the main loop keeps the
     // message. With a choice the message line is left blank.
     start("wait 200\nkey Enter\nkey Enter\nkey Esc\n", 3);

@@ -39,8 +39,7 @@ struct IconListText : genv::Env {
     void set_list(const std::vector<IconId>& icons) {
         int16 s = 0;
         for (std::size_t k = 0; k < icons.size(); ++k) {
-            strs.current_icon = icons[k];
-            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 1), s);
+            s = IconList::write(static_cast<int16>(k + 1), icons[k]);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(icons.size());
@@ -49,9 +48,10 @@ struct IconListText : genv::Env {
         std::vector<IconId> out;
         int16 s = 0;
         for (int16 k = 1; k <= nums.icon_count; ++k) {
-            SWAP_IO(icon_list, swap::op_read, k, s);
+            const Read<IconId> got = IconList::read(k);
+            s = got.status;
             EXPECT_EQ(s, 0);
-            out.push_back(strs.current_icon);
+            out.push_back(got.entry);
         }
         return out;
     }

@@ -64,12 +64,10 @@ struct Pictures : Env {
     // The icon list: record 1 the null icon, then the given icons.
     void icons(const std::vector<IconId>& list) {
         int16 s;
-        strs.current_icon = icon("", 0);
-        SWAP_IO(icon_list, swap::op_write, 1, s);
+        s = IconList::write(1, icon("", 0));
         ASSERT_EQ(s, 0);
         for (std::size_t k = 0; k < list.size(); ++k) {
-            strs.current_icon = list[k];
-            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 2), s);
+            s = IconList::write(static_cast<int16>(k + 2), list[k]);
             ASSERT_EQ(s, 0);
         }
         nums.icon_count = static_cast<int16>(list.size() + 1);
@@ -389,9 +387,7 @@ TEST_F(Parameters, GermanTexts) {
           "expect 13 Fehler     5! Ordner \"C:\\" + stem + "01\"\nkey Enter\n");
     nums.language = 2;
     write_file(t / (stem + "01"), "in the way");
-    int16 s;
-    strs.current_icon = icon("ABCD", 1);
-    for (int16 k = 1; k <= 3; ++k) SWAP_IO(icon_list, swap::op_write, k, s);
+    for (int16 k = 1; k <= 3; ++k) ASSERT_EQ(IconList::write(k, icon("ABCD", 1)), 0);
     nums.icon_count = 3;
     nums.icons_per_folder = 64;
     ASSERT_TRUE(returns([] { ICON_PIX(); }));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,10 +18,11 @@
 
 #include "common/records.h"
 #include "geos/geos_env.h"
-#include "support/write_faults.h"
+#include "platform/files_internal.h"
 #include "platform/runtime.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
+#include "support/write_faults.h"
 #include "tokens/tdbstruct.h"
 
 using mtest::returns;
@@ -61,11 +65,8 @@ struct Rename : genv::Env {
         make_dir(t / "SHARED");
         shared = t / "SHARED/TOKEN_DA.000";
         strs.geoworks_path = "C:\\GEO";
-        int16 s = 0;
-        for (std::size_t k = 0; k < icons.size(); ++k) {
-            strs.current_icon = icons[k];
-            SWAP_IO(icon_list, swap::op_write, static_cast<int16>(k + 1), s);
-        }
+        for (std::size_t k = 0; k < icons.size(); ++k)
+            IconList::write(static_cast<int16>(k + 1), icons[k]);
         nums.icon_count = static_cast<int16>(icons.size());
         nums.selected_icon_index = selected;
         if (selected >= 1) strs.selected_icon = icons[static_cast<std::size_t>(selected - 1)];
@@ -85,11 +86,10 @@ struct Rename : genv::Env {
     }
     std::vector<std::string> list() {
         std::vector<std::string> out;
-        int16 s = 0;
         for (int16 k = 1; k <= nums.icon_count; ++k) {
-            SWAP_IO(icon_list, swap::op_read, k, s);
-            out.push_back(std::string(strs.current_icon.token, 4) + "," +
-                          std::to_string(strs.current_icon.manufacturer));
+            const Read<IconId> got = IconList::read(k);
+            out.push_back(std::string(got.entry.token, 4) + "," +
+                          std::to_string(got.entry.manufacturer));
         }
         return out;
     }
@@ -277,6 +277,181 @@ TEST_F(Rename, AWriteThatFailsLosesNothing) {
             EXPECT_EQ(read_file(local), as_text(before)) << c.message;
         }
     }
+}
+
+TEST_F(Rename, ABackupNameThatIsALinkIsReplacedNotWrittenThrough) {
+    // TOKEN_DA.BAK leads to a letter elsewhere on the drive: the backup takes the link's place
+    // and the letter stays as it was.
+    start(type_id("WXYZ,2") + box("Icon renamed: ABCD,1 -> WXYZ,2"), {null_icon, abcd1}, 2);
+    make_dir(t / "DOCS");
+    write_file(t / "DOCS/LETTER.TXT", "Dear GEOS user,\r\n");
+    const std::string backup = t / "GEO/PRIVDATA/TOKEN_DA.BAK";
+    ASSERT_EQ(::symlink((t / "DOCS/LETTER.TXT").c_str(), backup.c_str()), 0);
+    const std::string before = as_text(TokenDb({entry(abcd1)}).build());
+    write_file(local, before);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(script_ok());
+    EXPECT_EQ(read_file(t / "DOCS/LETTER.TXT"), "Dear GEOS user,\r\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(backup.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(backup), before);
+    EXPECT_EQ(list()[1], "WXYZ,2");
+}
+
+// ---------------------------------------------------------------------------- other programs
+namespace {
+
+// Another program holding a lock on the file (fcntl F_SETLK, as most programs take one) until
+// the object ends.
+struct LockInOtherProgram {
+    pid_t child = -1;
+    int release = -1;
+    explicit LockInOtherProgram(const std::string& path) {
+        int locked[2], wait_for[2];
+        if (::pipe(locked) != 0 || ::pipe(wait_for) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(locked[0]);
+            ::close(wait_for[1]);
+            const int fd = ::open(path.c_str(), O_RDWR);
+            struct flock l {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0 ? 'y' : 'n';
+            (void)!::write(locked[1], &ok, 1);
+            char c;
+            (void)!::read(wait_for[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(locked[1]);
+        ::close(wait_for[0]);
+        char ok = 'n';
+        if (::read(locked[0], &ok, 1) != 1 || ok != 'y') child = -1;
+        ::close(locked[0]);
+        release = wait_for[1];
+    }
+    ~LockInOtherProgram() {
+        if (release >= 0) ::close(release);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(Rename, ADatabaseAnotherProgramHoldsLockedIsLeftAlone) {
+    // In both languages: the message names the file, and nothing is written, not even the
+    // backup.
+    const struct {
+        int16 language;
+        const char* message;
+    } cases[] = {
+        {1, "Another program is changing this token database (it holds its lock):"},
+        {2, "gerade diese Token-Datenbank (Sperre belegt):"},
+    };
+    for (const auto& c : cases) {
+        start(type_id("WXYZ,2") + box(c.message), {null_icon, abcd1}, 2);
+        nums.language = c.language;
+        const std::string before = as_text(TokenDb({entry(abcd1)}).build());
+        write_file(local, before);
+        {
+            LockInOtherProgram other(local);
+            ASSERT_GT(other.child, 0) << "the other program could not lock the file";
+            EXPECT_EQ(run(), 0);
+        }
+        EXPECT_TRUE(script_ok()) << c.language;
+        EXPECT_EQ(read_file(local), before);
+        EXPECT_FALSE(std::filesystem::exists(t / "GEO/PRIVDATA/TOKEN_DA.BAK"));
+        EXPECT_EQ(list()[1], "ABCD,1");
+    }
+}
+
+TEST_F(Rename, ASecondRenameWhileTheFirstIsUnderWayIsRefused) {
+    // The first rename has written its backup and is about to write the ID when a second one
+    // of the same entry starts: the second is refused, the first completes, and the backup is
+    // the file before the first.
+    start("", {null_icon}, 0);
+    const Bytes before = TokenDb({entry(abcd1)}).build();
+    write_file(local, as_text(before));
+    const std::string dos = "C:\\GEO\\PRIVDATA\\TOKEN_DA.000";
+    tdb_rename::Outcome second = tdb_rename::renamed;
+    int16 second_code = 0;
+    int hooks = 0;
+    plat::files::detail::on_unchanged_check([&] {
+        if (hooks++ == 0)
+            second = tdb_rename::rename_in_file(dos, before, abcd1, other, second_code);
+    });
+    int16 code = 0;
+    const tdb_rename::Outcome first = tdb_rename::rename_in_file(dos, before, abcd1, wxyz2, code);
+    plat::files::detail::on_unchanged_check({});
+    EXPECT_EQ(first, tdb_rename::renamed);
+    EXPECT_EQ(second, tdb_rename::in_use);
+    TdbStructure s;
+    const std::string now = read_file(local);
+    ASSERT_EQ(read_tdb_structure(Bytes(now.begin(), now.end()), s), TdbStructError::none);
+    EXPECT_EQ(std::string(s.entries[0].id.token, 4), "WXYZ");
+    EXPECT_EQ(read_file(t / "GEO/PRIVDATA/TOKEN_DA.BAK"), as_text(before));
+    // Once the first has ended, the file is free again.
+    EXPECT_EQ(tdb_rename::rename_in_file(dos, Bytes(now.begin(), now.end()), wxyz2, other, code),
+              tdb_rename::renamed);
+}
+
+TEST_F(Rename, ADatabaseChangedByAnotherProgramIsNotWritten) {
+    // A program that takes no lock changes the file: between the read of the icon list and the
+    // rename (its bytes are others), or just before the ID is written (the file replaced by
+    // another of a different size, or written in place). The file is left as the other program
+    // left it, and the message says why.
+    const Bytes before = TokenDb({entry(abcd1)}).build();
+    const Bytes bigger = TokenDb({entry(other), entry(abcd1), entry(icon("ZZZZ", 3))}).build();
+    Bytes written = before;
+    written[written.size() - 1] ^= 0x55;
+    const struct {
+        const char* what;
+        bool before_the_lock;
+        bool replace; // by a rename of another file over it, else written in place
+        Bytes other_file;
+    } cases[] = {
+        {"written before the rename", true, false, written},
+        {"replaced before the write", false, true, bigger},
+        {"written before the write", false, false, written},
+    };
+    for (const auto& c : cases) {
+        start(type_id("WXYZ,2") +
+                  box("This token database was changed or replaced after it was read:"),
+              {null_icon, abcd1}, 2);
+        write_file(local, as_text(before));
+        const std::string theirs = as_text(c.other_file);
+        auto act = [&] {
+            if (!c.replace) {
+                write_file(local, theirs);
+                return;
+            }
+            write_file(local + ".new", theirs);
+            std::filesystem::rename(local + ".new", local);
+        };
+        if (c.before_the_lock) act();
+        int hooks = 0;
+        plat::files::detail::on_unchanged_check([&] {
+            if (!c.before_the_lock && hooks++ == 0) act();
+        });
+        // The rename decides on the bytes read before the other program acted.
+        int16 code = 0;
+        const tdb_rename::Outcome outcome = tdb_rename::rename_in_file(
+            "C:\\GEO\\PRIVDATA\\TOKEN_DA.000", before, abcd1, wxyz2, code);
+        plat::files::detail::on_unchanged_check({});
+        EXPECT_EQ(outcome, tdb_rename::changed) << c.what;
+        EXPECT_EQ(read_file(local), theirs) << c.what;
+    }
+    // The whole command, with its message: the file is written after the command read it.
+    start(type_id("WXYZ,2") + box("This token database was changed or replaced after it was read:"),
+          {null_icon, abcd1}, 2);
+    write_file(local, as_text(before));
+    plat::files::detail::on_unchanged_check([&] { write_file(local, as_text(written)); });
+    EXPECT_EQ(run(), 0);
+    plat::files::detail::on_unchanged_check({});
+    EXPECT_TRUE(script_ok());
+    EXPECT_EQ(read_file(local), as_text(written));
+    EXPECT_EQ(list()[1], "ABCD,1");
 }
 
 TEST_F(Rename, AMissingSharedDatabaseIsSwitchedOff) {

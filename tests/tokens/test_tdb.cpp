@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "geos/geos_env.h"
-#include "support/write_faults.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
+#include "support/write_faults.h"
 #include "tokens/tdb.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
@@ -81,12 +81,13 @@ std::vector<std::string> icons() {
     std::vector<std::string> out;
     for (int16 n = 1; n <= nums.icon_count; ++n) {
         int16 s = 0;
-        SWAP_IO(icon_list, swap::op_read, n, s);
+        const Read<IconId> got = IconList::read(n);
+        s = got.status;
         EXPECT_EQ(s, 0);
-        std::string t(strs.current_icon.token, 4);
+        std::string t(got.entry.token, 4);
         for (char& c : t)
             if (c == '\0') c = '0';
-        out.push_back(t + "," + std::to_string(strs.current_icon.manufacturer));
+        out.push_back(t + "," + std::to_string(got.entry.manufacturer));
     }
     return out;
 }
@@ -309,16 +310,17 @@ TEST_F(ReadTdb, ASwapFileErrorKeepsTheIconsStored) {
     start(box_script(15, "TDB_OPS: Error  -300 in SWAPFILE!"));
     local(Db(1024).slot(1, "ABCD", 1).slot(2, "EFGH", 2));
     int16 s = 0;
-    strs.current_icon = IconId{{'n', 'D', 'S', 'K'}, 0};
-    SWAP_IO(icon_list, swap::op_write, 1, s);
-    SWAP_IO(icon_list, swap::op_delete, 0, s);
+    s = IconList::write(1, IconId{{'n', 'D', 'S', 'K'}, 0});
+    SWAP_IO(icon_list, swap::op_delete, "", s);
     EXPECT_EQ(read(), 0);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.icon_count, 0);
-    SWAP_IO(icon_list, swap::op_create, 0, s);
+    SWAP_IO(icon_list, swap::op_create, mtext.program_dir.trim(), s);
 }
 
-TokenEntry live(const char* token, int manufacturer) { return TokenEntry{token, manufacturer}; }
+TokenEntry live(const char* token, int manufacturer) {
+    return TokenEntry{token, manufacturer};
+}
 
 TEST_F(ReadTdb, ASwapFileErrorPartWayKeepsExactlyTheIconsStored) {
     // The disk fills after the null icon and one more icon (6 bytes a record): the list is
@@ -384,7 +386,8 @@ TEST_F(ReadTdb, TheRealDatabasesGiveTheirLiveIndex) {
         ASSERT_EQ(read_tdb_structure(f, s), TdbStructError::none);
         std::vector<std::string> expected{null_icon};
         for (const TdbLiveEntry& e : s.entries)
-            expected.push_back(std::string(e.id.token, 4) + "," + std::to_string(e.id.manufacturer));
+            expected.push_back(std::string(e.id.token, 4) + "," +
+                               std::to_string(e.id.manufacturer));
         EXPECT_EQ(read(), 0);
         EXPECT_EQ(icons(), expected) << name;
         EXPECT_FALSE(opt.icons_by_scan);
@@ -422,26 +425,32 @@ TEST_F(Scan, RecordsAndWindows) {
     db.put(254, "EDGE", 1).slot(2, "ABCD", 1).put(256 * 2 + 2, "TAIL", 2);
     write_file(t / "DB.000", db.bytes);
     static TdbScan scan{};
-    ASSERT_EQ(TDB_OPEN(scan, "C:\\DB.000"), 0);
-    EXPECT_EQ(scan.record, 1);
-    std::vector<int32> present;
-    while (TDB_NEXT(scan) == 0) {
-        present.push_back(scan.present);
-        IconId id{};
-        if (scan.record == 2) {
-            ASSERT_TRUE(TDB_TAKE(scan, 1, id));
-            EXPECT_EQ(std::string(id.token, 4), "EDGE");
-            ASSERT_TRUE(TDB_TAKE(scan, 17, id));
-            EXPECT_EQ(std::string(id.token, 4), "ABCD");
+    // The same windows from the file and from its bytes in memory.
+    const std::vector<uint8> bytes(db.bytes.begin(), db.bytes.end());
+    for (const bool in_memory : {false, true}) {
+        ASSERT_EQ(in_memory ? tdb_open_bytes(scan, "C:\\DB.000", bytes)
+                            : TDB_OPEN(scan, "C:\\DB.000"),
+                  0);
+        EXPECT_EQ(scan.record, 1);
+        std::vector<int32> present;
+        while (TDB_NEXT(scan) == 0) {
+            present.push_back(scan.present);
+            IconId id{};
+            if (scan.record == 2) {
+                ASSERT_TRUE(TDB_TAKE(scan, 1, id));
+                EXPECT_EQ(std::string(id.token, 4), "EDGE");
+                ASSERT_TRUE(TDB_TAKE(scan, 17, id));
+                EXPECT_EQ(std::string(id.token, 4), "ABCD");
+            }
+            if (scan.record == 3) {
+                // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
+                EXPECT_EQ(scan.window[12], 0);
+            }
         }
-        if (scan.record == 3) {
-            // The short record: positions 3..12 hold its 10 bytes, zeros behind them.
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(scan.window + 4), 4), "TAIL");
-            EXPECT_EQ(scan.window[12], 0);
-        }
+        TDB_CLOS(scan);
+        EXPECT_EQ(present, (std::vector<int32>{256, 10})) << in_memory;
     }
-    TDB_CLOS(scan);
-    EXPECT_EQ(present, (std::vector<int32>{256, 10}));
     EXPECT_EQ(TDB_OPEN(scan, "C:\\NONE.000"), status::not_found);
     // An empty file has no record to scan.
     write_file(t / "EMPTY.000", "");

@@ -140,26 +140,26 @@ TEST(Drives, Upcase) {
 }
 
 TEST(Drives, PathLine) {
-    strs.current_file.folder = "C:\\GEOWORKS\\DOCUMENT";
-    strs.current_file.long_name = "Letter";
+    Text<128> folder = make_text<128>("C:\\GEOWORKS\\DOCUMENT");
+    const Text<32> name = make_text<32>("Letter");
     Text<132> line;
-    PATHLINE(78, line);
+    PATHLINE(78, folder, name, line);
     EXPECT_EQ(line.str(), "C:\\GEOWORKS\\DOCUMENT\\\"Letter\"");
-    strs.current_file.folder = "C:\\";
-    PATHLINE(78, line);
+    folder = "C:\\";
+    PATHLINE(78, folder, name, line);
     EXPECT_EQ(line.str(), "C:\\\"Letter\"");
     // A path longer than the room (width - 32) shows its tail behind "...".
     std::string path = "C:\\GEOWORKS\\DOCUMENT\\LETTERS\\OLD\\1994\\JANUARY\\BUSINESS\\MISC";
-    strs.current_file.folder = path; // 59 characters, p = 60
-    PATHLINE(78, line);              // available 46 < 62: s = 60 - 46 + 3 = 17
+    folder = path;                    // 59 characters, p = 60
+    PATHLINE(78, folder, name, line); // available 46 < 62: s = 60 - 46 + 3 = 17
     std::string taken = path.substr(16);
     taken.replace(0, 3, "...");
     EXPECT_EQ(line.str(), taken + "\\\"Letter\"");
     EXPECT_EQ(line.str().substr(0, 3), "...");
     // Just fitting: available = p + 2.
-    strs.current_file.folder = "C:\\ABC"; // p = 7
-    PATHLINE(32 + 9, line);
+    folder = "C:\\ABC"; // p = 7
+    PATHLINE(32 + 9, folder, name, line);
     EXPECT_EQ(line.str(), "C:\\ABC\\\"Letter\"");
-    PATHLINE(32 + 8, line); // s = 7 - 8 + 3 = 2
+    PATHLINE(32 + 8, folder, name, line); // s = 7 - 8 + 3 = 2
     EXPECT_EQ(line.str(), "...BC\\\"Letter\"");
 }

@@ -79,6 +79,7 @@ const std::vector<int>& used_texts() {
         for (int i = 11; i <= 39; ++i) n.push_back(i);
         for (int i = 41; i <= 99; ++i) n.push_back(i);
         for (int i = 101; i <= 124; ++i) n.push_back(i);
+        for (int i = 130; i <= 132; ++i) n.push_back(i);
         for (int i = 140; i <= 157; ++i) n.push_back(i);
         return n;
     }();
