@@ -11,7 +11,7 @@
 #include "common/icon_id.h"
 #include "common/picture.h"
 #include "geos/geosfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -196,45 +196,6 @@ void wait_for_user() {
 
 // ---------------------------------------------------------------------------- one file
 
-enum class Step { changed, open_failed, read_failed, write_failed };
-
-// Rewrites the header of one file; code holds the failing status.
-Step change_file(const std::string& path, const IconId& icon, const char* note_template, int16 year,
-                 Progress& progress, int16& code) {
-    files::File f;
-    code = files::open_existing(f, path, geos_header::size, files::read_write);
-    if (code != 0) {
-        files::close(f);
-        return Step::open_failed;
-    }
-    if (!progress.open) open_progress(progress, icon);
-
-    unsigned char original[geos_header::size];
-    code = files::read_record(f, 1, original);
-    // A file that is no GEOS file any more (replaced since the list was built) has no header
-    // to change: it is reported like one too short for a header, and left alone.
-    if (code == 0 && !has_geos_signature(original)) code = status::end_of_file;
-    if (code != 0) {
-        files::close(f);
-        return Step::read_failed;
-    }
-    unsigned char header[geos_header::size];
-    std::memcpy(header, original, sizeof header);
-    IconId old_icon;
-    set_header_icon(header, icon, note_template, year, old_icon);
-
-    code = files::write_record(f, 1, header);
-    if (code != 0) {
-        // A write that stopped part way must not leave a header that is half old, half new:
-        // the bytes as read go back (over the part that was written).
-        files::write_record(f, 1, original);
-        files::close(f);
-        return Step::write_failed;
-    }
-    files::close(f);
-    return Step::changed;
-}
-
 // The picture of the icon about to be written, in a frame centred above the question box, with
 // the pixels under it kept in `area` to be put back. Left out when the icon has no picture, when
 // the room above the box (below an open pull-down) is too small, or without memory to save.
@@ -267,6 +228,54 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 }
 
 } // namespace
+
+ChangeStep change_file(std::string_view path, const IconId& icon, const char* note_template,
+                       int16 year, bool write, HeaderChange& change, int16& code,
+                       const std::function<void()>& opened) {
+    change = HeaderChange();
+    files::File f;
+    code = files::open_existing(f, path, geos_header::size, files::read_write);
+    if (code != 0) {
+        files::close(f);
+        return ChangeStep::open_failed;
+    }
+    if (opened) opened();
+
+    unsigned char original[geos_header::size] = {};
+    code = files::read_record(f, 1, original);
+    // A file that is no GEOS file (or no longer one, replaced since the list was built) has no
+    // header to change, nor has one too short for a header: both are left alone.
+    const bool signature = has_geos_signature(original);
+    if (code == status::end_of_file || (code == 0 && !signature)) {
+        files::close(f);
+        code = status::end_of_file;
+        return signature ? ChangeStep::cut_short : ChangeStep::not_geos;
+    }
+    if (code != 0) {
+        files::close(f);
+        return ChangeStep::read_failed;
+    }
+    unsigned char header[geos_header::size];
+    std::memcpy(header, original, sizeof header);
+    set_header_icon(header, icon, note_template, year, change.old_icon);
+    change.notes_changed = std::memcmp(header + geos_header::notes, original + geos_header::notes,
+                                       geos_header::notes_length) != 0;
+    if (!write) {
+        files::close(f);
+        return ChangeStep::changed;
+    }
+
+    code = files::write_record(f, 1, header);
+    if (code != 0) {
+        // A write that stopped part way must not leave a header that is half old, half new:
+        // the bytes as read go back (over the part that was written).
+        files::write_record(f, 1, original);
+        files::close(f);
+        return ChangeStep::write_failed;
+    }
+    code = files::close(f);
+    return code == 0 ? ChangeStep::changed : ChangeStep::write_failed;
+}
 
 void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
                      const char* note_template, int16 year, IconId& old_icon) {
@@ -341,15 +350,21 @@ void CHGICON() {
         if (!got.entry.selected) continue;
         const std::string path = folder_path(got.entry);
         int16 code = 0;
-        const Step step = change_file(path, icon, note_template, year, progress, code);
-        if (step != Step::changed) {
+        HeaderChange change;
+        const ChangeStep step =
+            change_file(path, icon, note_template, year, true, change, code, [&] {
+                if (!progress.open) open_progress(progress, icon);
+            });
+        if (step != ChangeStep::changed) {
             close_progress(progress);
-            if (step == Step::open_failed)
+            if (step == ChangeStep::open_failed)
                 report(path, code, "open",
                        "\x94"
                        "ffnen");
-            if (step == Step::read_failed) report(path, code, "read", "lesen");
-            if (step == Step::write_failed) report(path, code, "write", "schreiben");
+            if (step == ChangeStep::write_failed)
+                report(path, code, "write", "schreiben");
+            else if (step != ChangeStep::open_failed)
+                report(path, code, "read", "lesen");
             return;
         }
         changed = true;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string_view>
 
 #include "common/records.h"
 #include "common/status.h"
@@ -34,6 +36,32 @@ bool CHGNOTES(const char* notes, const char* note_template);
 // of the year put in at their places.
 void CHGNOTE(const char* note_template, const IconId& old_icon, const IconId& new_icon, int16 year,
              char* notes);
+
+// How the rewrite of one file's header ended.
+enum class ChangeStep {
+    changed,      // written (or, without write, found as it would be written)
+    open_failed,  // code: the open's file-layer code (6413 for a file the DOS view shows
+                  // read-only, or one the user may not write)
+    read_failed,  // code: the read's file-layer code
+    not_geos,     // no GEOS signature (code -1): left alone
+    cut_short,    // a GEOS signature but fewer than 256 bytes (code -1): left alone
+    write_failed, // code: the write's file-layer code; the header as read is written back
+};
+
+// What the rewrite changed: the icon the header had, and whether the notes became a change
+// note.
+struct HeaderChange {
+    IconId old_icon{};
+    bool notes_changed = false;
+};
+
+// Rewrites the header of the file at the DOS path in place, as CHGICON does for each marked
+// file: open for reading and writing, read the 256 bytes, set_header_icon, write them back,
+// close. Without `write` everything but the write is done (so a dry run meets the refusals a
+// real one meets). `opened` runs once the file is open.
+ChangeStep change_file(std::string_view path, const IconId& icon, const char* note_template,
+                       int16 year, bool write, HeaderChange& change, int16& code,
+                       const std::function<void()>& opened = {});
 
 // The rewrite of one header in memory: the token (offsets 56..61) becomes `icon`, and the notes
 // (68..167) a change note when CHGNOTES allows it. No other byte changes. The old icon, as the

@@ -7,8 +7,9 @@
 
 #include "common/records.h"
 #include "geos/dirlist.h"
-#include "geos/listbox.h"
-#include "geos/statline.h"
+#include "geos/listsources.h"
+#include "ui/listbox.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"
@@ -83,7 +84,8 @@ void CHGPATH() {
         if (choice < 1) break;
         if (listing.entries > choice) STATLINE(dir_list_cap_message(choice, listing.entries));
         // The user picks an entry, or F2 for the start folder.
-        SCRL_BOX(choice, dir_entry_list);
+        DirectoryListSource source;
+        SCRL_BOX(source, choice);
         if (MENU_HIT() > 0 || (choice < 1 && choice != listbox::back_to_start)) break;
 
         // Into the chosen folder, or back to the start folder.

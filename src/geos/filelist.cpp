@@ -8,8 +8,8 @@
 
 #include "common/records.h"
 #include "geos/folders.h"
-#include "geos/listbox.h"
-#include "geos/statline.h"
+#include "geos/listsources.h"
+#include "ui/statline.h"
 #include "lists/sortfile.h"
 #include "lists/lists.h"
 #include "ui/boxes.h"
@@ -330,8 +330,9 @@ void SELFILES(int16 limit) {
     }
 
     if (full) STATLINE(full_message());
-    int16 count = nums.file_count;
-    SCRL_BOX(count, file_list);
+    FileListSource source;
+    int16 chosen = 0;
+    SCRL_BOX(source, chosen);
     // A full list is said again when the list closes, until the next key or click.
     if (full)
         STATLINE_KEEP(full_message());

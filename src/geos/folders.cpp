@@ -9,7 +9,7 @@
 #include "common/records.h"
 #include "geos/findfile.h"
 #include "geos/geosfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/platform.h"

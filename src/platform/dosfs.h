@@ -114,6 +114,11 @@ int16 find_next(FindData& dta);
 // this entry (a scan opens each file it finds), else looked up.
 int16 find_details(FindData& dta);
 
+// The host side of the entry found last by a search (not "." or ".."): its host name in the
+// searched folder and, for a symbolic link, the real path it leads to (else empty). False when
+// no such entry was found.
+bool found_host_entry(const FindData& dta, std::string& host_name, std::string& link_target);
+
 // ---------------------------------------------------------------- names and dates
 // A valid DOS 8.3 name (any letter case): 1..8 characters, optionally "." and 1..3 more, none
 // of them a blank, a dot, a control character, a byte above 127 or one of "*+,/:;<=>?[\]|.

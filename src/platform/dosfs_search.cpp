@@ -461,6 +461,17 @@ int16 find_next(FindData& dta) {
     return advance(dta);
 }
 
+bool found_host_entry(const FindData& dta, std::string& host_name, std::string& link_target) {
+    if (!dta.listing || dta.current < 0 ||
+        dta.current >= static_cast<int>(dta.listing->entries.size()))
+        return false;
+    const Entry& e = dta.listing->entries[static_cast<std::size_t>(dta.current)];
+    host_name = dta.listing->host(e);
+    const char* target = dta.listing->target(e);
+    link_target = e.link && target ? target : "";
+    return true;
+}
+
 int16 find_details(FindData& dta) {
     note_activity();
     if (!dta.listing || dta.current < -2) return dos_error::file_not_found;

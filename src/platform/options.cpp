@@ -65,6 +65,13 @@ int fail(const char* what, std::string_view arg) {
 
 } // namespace
 
+bool option_takes_value(std::string_view name) {
+    for (std::string_view v : {"--script", "--shots", "--home", "--export-icons", "--tdb", "--clock",
+                               "--scale", "--video", "--adapter", "--fail-alloc", "--drive"})
+        if (name == v) return true;
+    return false;
+}
+
 const char* options_help() {
     return "Usage: glypher [platform options] [program switches]\n"
            "\n"
@@ -106,6 +113,9 @@ const char* options_help() {
            "  -FL                   no closing screen at the end\n"
            "  LA                    start in the other language (English <-> German)\n"
            "Any other argument is ignored, with a warning on standard error.\n"
+           "\n"
+           "Commands without the window (glypher help lists them):\n"
+           "  glypher COMMAND [options] [arguments]\n"
            "\n"
                       "Drive mappings and window options are remembered in\n"
            "$XDG_CONFIG_HOME/glypher/glypher.conf (default ~/.config/glypher/glypher.conf);\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -41,6 +42,10 @@ extern Options options;
 // --version, or an error, which is printed to standard error). program_args receives argv[0]
 // followed by the program's own arguments.
 int parse_options(int argc, char** argv, std::vector<std::string>& program_args);
+
+// True for an option that takes a value ("--home", "--drive", ...), given as the next word
+// or after "=".
+bool option_takes_value(std::string_view name);
 
 // The option summary printed by --help.
 const char* options_help();

@@ -7,11 +7,14 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "shell/command.h"
 #include "shell/export_main.h"
 #include "shell/program.h"
 #include "ui/toolkit.h"
 
 int main(int argc, char** argv) {
+    // glypher COMMAND ...: a command for the shell, without the window.
+    if (int code = cmd::run_command_line(argc, argv); code >= 0) return code;
     std::vector<std::string> args;
     if (int code = plat::parse_options(argc, argv, args); code >= 0) return code;
     plat::config::apply(plat::options);

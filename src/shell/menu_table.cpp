@@ -222,15 +222,20 @@ const MenuCommand* find_by_run(void (*run)(MenuCall&)) {
     return nullptr;
 }
 
+MenuPlace place_of(void (*run)(MenuCall&)) {
+    const MenuCommand* c = find_by_run(run);
+    return c ? MenuPlace{c->menu_number, c->item} : MenuPlace{0, 0};
+}
+
 void open_at_geoworks_path(MenuCall& call) {
-    const MenuCommand* path = find_by_run(geoworks_path);
+    const MenuPlace path = place_of(geoworks_path);
     PD_CLOSE();
     TITLE_OFF();
-    menu.current_menu = static_cast<int8_t>(path->menu_number);
-    scr.current_item[path->menu_number] = path->item;
+    menu.current_menu = static_cast<int8_t>(path.menu_number);
+    scr.current_item[path.menu_number] = path.item;
     TITLE_ON();
-    call.chosen_menu = path->menu_number;
-    call.chosen_item = path->item;
+    call.chosen_menu = path.menu_number;
+    call.chosen_item = path.item;
 }
 
 std::string_view in_language(int language, std::string_view english, std::string_view german) {
@@ -259,6 +264,14 @@ std::string_view menu_word(int language, int menu_number, int entry) {
     }
     const MenuCommand* c = find_menu_command(menu_number, entry);
     return c ? in_language(language, c->english, c->german) : std::string_view("");
+}
+
+MenuPlace read_token_database_place() {
+    return place_of(read_token_database);
+}
+
+MenuPlace geoworks_path_place() {
+    return place_of(geoworks_path);
 }
 
 int16 menu_help_page(int menu_number, int item) {

@@ -47,5 +47,13 @@ std::string_view menu_word(int language, int menu_number, int entry);
 // The help page of an item (page 1 for anything that is no item).
 int16 menu_help_page(int menu_number, int item);
 
+// Two places start-up needs: the item that reads the token database (the read looks at the
+// current item) and Setup -> "GeoWorks Path", where the program opens without a database.
+struct MenuPlace {
+    int16 menu_number, item;
+};
+MenuPlace read_token_database_place();
+MenuPlace geoworks_path_place();
+
 // Recomputes the enable of every item that says when it is enabled; the others keep theirs.
 void set_item_enables();

@@ -8,7 +8,7 @@
 #include "common/icon_id.h"
 #include "common/records.h"
 #include "geos/geosfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
@@ -243,6 +243,92 @@ void shutdown(bool unattended) {
     HLPCLOSE();
 }
 
+// The state the commands start from: the start-up drive and folder (kept for the end), the
+// GEOS tables and the list marker, the drives, the status line, the mouse, and the four lists
+// empty with their swap files created.
+void start_work_state() {
+    strs.start_drive.blank();
+    strs.current_drive.blank();
+    strs.start_dir.blank();
+    strs.current_dir.blank();
+    Text<2> drive;
+    Text<128> dir;
+    drive.blank();
+    dir.blank();
+    GET_CWD(drive, dir);
+    strs.start_drive = drive;
+    strs.current_drive = drive;
+    strs.start_dir = dir;
+    strs.current_dir = dir;
+    GEOSINIT();
+    strs.list_marker = '\x1A';
+    opt.drive_list_done = false;
+    LIST_DRIVES(opt.drive_list_done, drive[0], nums.last_drive, nums.drive_count, nums.drive_list,
+                strs.cdrom_drive);
+
+    STATLINE("");
+    ui.USE_MAUS = true;
+    MOUSE_INIT(static_cast<int16>(scr.text_rows / 4), static_cast<int16>(scr.text_columns / 2));
+
+    opt.file_list_built = opt.file_list_sorted = opt.folder_list_valid = false;
+    opt.select_all = opt.deselect_all = false;
+    for (ListKind kind : list_kinds) {
+        opt.swap_open[kind] = false;
+        nums.swap_count[kind] = 0;
+        int16 status = 0;
+        SWAP_IO(kind, swap::op_create, mtext.program_dir.trim(), status);
+    }
+    nums.icon_count = nums.file_count = nums.selected_count = 0;
+    opt.icons_sorted = false;
+}
+
+// The options and the language the settings ask for (the LA switch turns the language round);
+// the interface always starts in English and switches here. Nothing is unsaved afterwards.
+void start_language() {
+    if (switches.swap_language)
+        nums.saved_language = nums.saved_language == lang_english ? lang_german : lang_english;
+    copy_saved_options();
+    if (nums.saved_language != nums.language) {
+        LANGSWAP(menu_word);
+        DRW_MBAR();
+    }
+    opt.settings_changed = false;
+    reopen_pulldown = false;
+}
+
+// The icon list of the last run when the settings or FA ask for it, else the token database as
+// its menu item reads it. Returns the read's result (1: no token database).
+int16 load_start_icon_list() {
+    int16 tdb_result = 0;
+    if (!opt.iconlist_at_start && !switches.unattended) return tdb_result;
+    READ_ICL(switches.unattended);
+    if (nums.icon_count >= 1) return tdb_result;
+    const MenuPlace read = read_token_database_place();
+    const int8_t current_menu = menu.current_menu;
+    const int16 current_item = scr.current_item[read.menu_number];
+    menu.current_menu = static_cast<int8_t>(read.menu_number);
+    scr.current_item[read.menu_number] = read.item;
+    TDB_OPS(tdb_result);
+    menu.current_menu = current_menu;
+    scr.current_item[read.menu_number] = current_item;
+    return tdb_result;
+}
+
+// Where the first menu call opens: at "GeoWorks Path" when there is no token database or the
+// settings load left that item current (the first start), else on the first menu.
+void first_request(int16 tdb_result, int16& requested_menu, int16& requested_item) {
+    const MenuPlace path = geoworks_path_place();
+    requested_menu = requested_item = 0;
+    if (tdb_result == 1 || (menu.current_menu == path.menu_number &&
+                            scr.current_item[path.menu_number] == path.item)) {
+        menu.current_menu = static_cast<int8_t>(path.menu_number);
+        scr.current_item[path.menu_number] = path.item;
+        requested_menu = path.menu_number;
+        requested_item = path.item;
+        reopen_pulldown = true;
+    }
+}
+
 } // namespace
 
 int run_program(const std::vector<std::string>& args) {
@@ -277,76 +363,15 @@ int run_program(const std::vector<std::string>& args) {
             return 0;
         }
 
-        strs.start_drive.blank();
-        strs.current_drive.blank();
-        strs.start_dir.blank();
-        strs.current_dir.blank();
-        Text<2> drive;
-        Text<128> dir;
-        drive.blank();
-        dir.blank();
-        GET_CWD(drive, dir);
-        strs.start_drive = drive;
-        strs.current_drive = drive;
-        strs.start_dir = dir;
-        strs.current_dir = dir;
-        GEOSINIT();
-        strs.list_marker = '\x1A';
-        opt.drive_list_done = false;
-        LIST_DRIVES(opt.drive_list_done, drive[0], nums.last_drive, nums.drive_count,
-                    nums.drive_list, strs.cdrom_drive);
-
-        STATLINE("");
-        ui.USE_MAUS = true;
-        MOUSE_INIT(static_cast<int16>(scr.text_rows / 4), static_cast<int16>(scr.text_columns / 2));
-
-        opt.file_list_built = opt.file_list_sorted = opt.folder_list_valid = false;
-        opt.select_all = opt.deselect_all = false;
-        for (ListKind kind : list_kinds) {
-            opt.swap_open[kind] = false;
-            nums.swap_count[kind] = 0;
-            int16 status = 0;
-            SWAP_IO(kind, swap::op_create, mtext.program_dir.trim(), status);
-        }
-        nums.icon_count = nums.file_count = nums.selected_count = 0;
-        opt.icons_sorted = false;
-
-        if (switches.swap_language)
-            nums.saved_language = nums.saved_language == lang_english ? lang_german : lang_english;
-        copy_saved_options();
-        if (nums.saved_language != nums.language) {
-            LANGSWAP(menu_word);
-            DRW_MBAR();
-        }
-        opt.settings_changed = false;
-        reopen_pulldown = false;
+        start_work_state();
+        start_language();
         show_program_folder_notice();
         // What the settings load found wrong, now that a box can be read and closed.
         show_settings_message();
 
-        // The icon list of the last run, else the token database.
-        int16 tdb_result = 0;
-        if (opt.iconlist_at_start || switches.unattended) {
-            READ_ICL(switches.unattended);
-            if (nums.icon_count < 1) {
-                const int8_t current_menu = menu.current_menu;
-                const int16 current_item = scr.current_item[3];
-                menu.current_menu = 3;
-                scr.current_item[3] = 3;
-                TDB_OPS(tdb_result);
-                menu.current_menu = current_menu;
-                scr.current_item[3] = current_item;
-            }
-        }
-
+        const int16 tdb_result = load_start_icon_list();
         int16 requested_menu = 0, requested_item = 0;
-        if (tdb_result == 1 || (menu.current_menu == 4 && scr.current_item[4] == 2)) {
-            menu.current_menu = 4;
-            scr.current_item[4] = 2;
-            requested_menu = 4;
-            requested_item = 2;
-            reopen_pulldown = true;
-        }
+        first_request(tdb_result, requested_menu, requested_item);
         command_loop(requested_menu, requested_item);
         shutdown(switches.unattended);
     } catch (const plat::QuitRequest&) {

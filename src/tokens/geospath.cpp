@@ -9,7 +9,7 @@
 #include "common/records.h"
 #include "common/text_lines.h"
 #include "geos/findfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/drives.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/icon_id.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "tokens/tdbscan.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"

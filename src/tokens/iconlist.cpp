@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/records.h"
-#include "geos/listbox.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/sortfile.h"
+#include "tokens/iconsource.h"
 #include "ui/boxes.h"
 #include "ui/helpfile.h"
 #include "ui/toolkit.h"
@@ -43,8 +43,9 @@ void SEL_ICON() {
     }
 
     if (!cancelled) {
-        int16 count_in = nums.icon_count;
-        SCRL_BOX(count_in, icon_list);
+        IconListSource source;
+        int16 chosen = 0;
+        SCRL_BOX(source, chosen);
     }
     STATLINE("");
     if (!cancelled && nums.selected_icon_index != -999 && nums.selected_icon_index < 1) {

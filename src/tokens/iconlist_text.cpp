@@ -9,7 +9,7 @@
 
 #include "common/text_lines.h"
 #include "geos/findfile.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/lists.h"
 #include "platform/files.h"
 #include "tokens/iconinput.h"
@@ -23,6 +23,38 @@
 namespace files = plat::files;
 
 namespace iconlist_text {
+
+void list_lines(int32 count, const std::function<IconId(int32)>& icon_at,
+                const std::function<bool(std::string_view)>& put_line) {
+    bool going = true;
+    auto put = [&](std::string_view line) {
+        if (going) going = put_line(trim_right(line));
+    };
+    int16 year, month, day, hour, minute, second, hundredths;
+    plat::get_date(year, month, day);
+    plat::get_time(hour, minute, second, hundredths);
+    Text<8> date, time;
+    FMT_DT(hour, minute, second, day, month, year, date, time);
+
+    Text<132> line;
+    line.blank();
+    line.put(1, HLPREC(122).sub(1, 58));
+    line.put(60, date.view());
+    line.put(69, time.view());
+    put(line.view());
+    put(HLPREC(123).sub(1, 132));
+    put(HLPREC(124).sub(1, 132));
+    for (int32 i = 1; i <= count && going; i += 7) {
+        line.blank();
+        for (int32 k = 1; k <= 7 && i + k - 1 <= count; ++k) {
+            Text<10> column;
+            icon_column(icon_at(i + k - 1), column);
+            line.put(static_cast<std::size_t>(1 + 11 * (k - 1)), column.view());
+        }
+        put(line.view());
+    }
+    put(HLPREC(124).sub(1, 132));
+}
 
 void icon_column(const IconId& icon, Text<10>& column) {
     column.blank();
@@ -114,37 +146,14 @@ void create_error(int16 row, int16 status) {
 // The lines of the file. The status of the first failed write, else 0.
 int16 write_list(files::File& f) {
     int16 failed = 0;
-    auto put = [&](std::string_view line) {
-        line = trim_right(line);
-        const int16 s = files::write_line(f, line);
-        if (s != 0 && failed == 0) failed = s;
-    };
-    int16 year, month, day, hour, minute, second, hundredths;
-    plat::get_date(year, month, day);
-    plat::get_time(hour, minute, second, hundredths);
-    Text<8> date, time;
-    FMT_DT(hour, minute, second, day, month, year, date, time);
-
-    Text<132> line;
-    line.blank();
-    line.put(1, HLPREC(122).sub(1, 58));
-    line.put(60, date.view());
-    line.put(69, time.view());
-    put(line.view());
-    put(HLPREC(123).sub(1, 132));
-    put(HLPREC(124).sub(1, 132));
-    for (int32 i = 1; i <= nums.icon_count; i += 7) {
-        line.blank();
-        for (int32 k = 1; k <= 7 && i + k - 1 <= nums.icon_count; ++k) {
-            const Read<IconId> got = IconList::read(static_cast<int16>(i + k - 1));
-            Text<10> column;
-            icon_column(got.entry, column);
-            line.put(static_cast<std::size_t>(1 + 11 * (k - 1)), column.view());
-        }
-        put(line.view());
-        if (failed != 0) return failed;
-    }
-    put(HLPREC(124).sub(1, 132));
+    iconlist_text::list_lines(
+        nums.icon_count,
+        [](int32 n) { return IconList::read(static_cast<int16>(n)).entry; },
+        [&](std::string_view line) {
+            const int16 s = files::write_line(f, line);
+            if (s != 0 && failed == 0) failed = s;
+            return failed == 0;
+        });
     return failed;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -20,6 +21,10 @@ namespace iconlist_text {
 // The one most icons a list holds (its count is a 16-bit number).
 constexpr int16 most_icons = 32767;
 
+// The lines of the file for a list of `count` icons (icon_at(1) .. icon_at(count)), dated now,
+// without line ends and trailing blanks, each given to put_line until it returns false.
+void list_lines(int32 count, const std::function<IconId(int32)>& icon_at,
+                const std::function<bool(std::string_view)>& put_line);
 // The 10 characters of an icon in its column.
 void icon_column(const IconId& icon, Text<10>& column);
 // The icon a 10-character column names; false for a column that holds none (ten blanks, the

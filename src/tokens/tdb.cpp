@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/records.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "lists/sortfile.h"
 #include "lists/lists.h"
 #include "platform/platform.h"

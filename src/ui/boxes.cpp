@@ -181,10 +181,7 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
     }
 
     // The box in the caller's colour and the question.
-    int16 background = scr.text_background_color;
-    scr.text_background_color = box_color;
-    DRW_BOX(top, bottom, left, right, o, scr.menu_border_width);
-    scr.text_background_color = background;
+    DRW_BOX(top, bottom, left, right, o, scr.menu_border_width, box_color);
     if (!q.empty()) PUTTEXT(top, left, text_color, q.substr(0, static_cast<size_t>(w)));
 
     // The buttons: " text " each, with a hot-key mark under the first letter.
@@ -220,10 +217,8 @@ void YNBOX(int16 row, int16 column, int16 text_color, int16 box_color, std::stri
     auto move_focus = [&](int to) {
         if (to == focus) return;
         // The button's frame is erased in the box's own colour.
-        int16 previous = scr.text_background_color;
-        scr.text_background_color = box_color;
-        BTN_OFF(button_row, start[focus], length[focus], label[focus]);
-        scr.text_background_color = previous;
+        BTN_OFF(button_row, start[focus], length[focus], label[focus], scr.text_foreground_color,
+                box_color);
         mark(focus);
         focus = to;
     };
@@ -314,35 +309,44 @@ int16 CELL2IDX(int16 row, int16 column, int16 cell_width, int16 per_row, int16 o
 
 namespace {
 
-struct GridLayout {
-    bool drawn = false;
-    int16 top = 0, left = 0, per_row = 1, n = 0;
+// A titled grid box as its caller asks for it.
+struct GridBox {
+    int16 top_row, column, anchoring; // anchoring: see DRW2TBOX
+    int16 n, per_row;
+    int16 entry_color, box_color, highlight_color, title_color;
+    std::string_view title;
+    const std::string_view* entries;
+    int16 entry_width; // below 1: the longest trimmed entry
+    int16 selected;    // drawn highlighted and framed (0: none)
 };
 
-GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int16 per_row,
-                     int16 entry_color, int16 box_color, int16 highlight_color, int16 title_color,
-                     std::string_view title, const std::string_view* entries, int16& entry_width,
-                     int16 selected, uint8* save) {
+// Where the box went: its first row and left column, the entries shown (fewer when the work area
+// has too few rows), to a row, and the entry width taken. Drawn is false when the covered area
+// could not be saved (nothing is drawn then).
+struct GridLayout {
+    bool drawn = false;
+    int16 top = 0, left = 0, per_row = 1, n = 0, entry_width = 0;
+};
+
+GridLayout draw_grid(const GridBox& box, uint8* save) {
     GridLayout g;
-    if (n < 0) n = 0;
-    int16 k = per_row;
+    int16 n = std::max<int16>(box.n, 0);
+    int16 k = box.per_row;
     if (k < 1 || k > scr.text_columns / 2) k = 1;
-    if (entry_width < 1) {
+    int16 ew = box.entry_width;
+    if (ew < 1) {
         int16 longest = 0;
-        for (int i = 0; i < n; ++i) {
-            std::string_view e = entries[i];
-            e = trim_right(e);
-            longest = std::max<int16>(longest, static_cast<int16>(e.size()));
-        }
-        entry_width = longest;
+        for (int i = 0; i < n; ++i)
+            longest =
+                std::max<int16>(longest, static_cast<int16>(trim_right(box.entries[i]).size()));
+        ew = longest;
     }
-    const int16 ew = entry_width;
-    std::string_view t = title;
-    t = trim_right(t);
+    g.entry_width = ew;
+    const std::string_view t = trim_right(box.title);
 
     // Size and rows.
     int16 w = std::max<int16>(static_cast<int16>(k * (ew + 1)), static_cast<int16>(t.size()));
-    int16 top = std::max(top_row, scr.work_first_row);
+    int16 top = std::max(box.top_row, scr.work_first_row);
     if (top + n / k + 2 > scr.work_last_row) {
         int excess = top + n / k + 2 - scr.work_last_row;
         top = static_cast<int16>(std::max<int>(top - excess, scr.work_first_row));
@@ -354,15 +358,14 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
 
     // Horizontal anchoring, then into the work area.
     int16 left;
-    if (anchoring == 0)
-        left = static_cast<int16>(column - w / 2);
-    else if (anchoring < 0)
-        left = column;
+    if (box.anchoring == 0)
+        left = static_cast<int16>(box.column - w / 2);
+    else if (box.anchoring < 0)
+        left = box.column;
     else
-        left = static_cast<int16>(column - w + 1); // positive: the column is the right edge
+        left = static_cast<int16>(box.column - w + 1); // positive: the column is the right edge
     int16 right;
     place_columns(left, w, left, right);
-    column = left;
 
     // Geometry.
     int16 th = static_cast<int16>(scr.row_height / 3);
@@ -403,14 +406,11 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
     }
 
     // The box in the box colour.
-    int16 background = scr.text_background_color;
-    scr.text_background_color = box_color;
-    DRW_BOX(top, bottom, left, right, o, scr.menu_border_width);
-    scr.text_background_color = background;
+    DRW_BOX(top, bottom, left, right, o, scr.menu_border_width, box.box_color);
 
     // The title, lifted t + 1 pixels into the frame's upper part.
     if (!t.empty()) {
-        PUTTEXT(top, left, title_color, t);
+        PUTTEXT(top, left, box.title_color, t);
         int16 last = std::min<int16>(static_cast<int16>(left + t.size() - 1), scr.text_columns);
         int16 y1, y2, x1, x2;
         CELL2PIX(top, top, left, last, 0, y1, y2, x1, x2);
@@ -419,7 +419,7 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
         if (image) {
             MOUSE_HIDE();
             plat::get_image(x1, y1, x2, y2, image.data());
-            PUTTEXT(top, left, title_color, std::string(t.size(), ' '));
+            PUTTEXT(top, left, box.title_color, std::string(t.size(), ' '));
             MOUSE_HIDE();
             plat::put_image(x1, static_cast<int16>(std::max<int>(y1 - (th + 1), 0)), image.data(),
                             plat::put_copy);
@@ -442,10 +442,10 @@ GridLayout draw_grid(int16 top_row, int16& column, int16 anchoring, int16 n, int
     for (int i = 1; i <= n; ++i) {
         int16 r, c;
         IDX2CELL(static_cast<int16>(i), cell, k, top, static_cast<int16>(left - 1), r, c);
-        std::string text(entries[i - 1].substr(0, static_cast<size_t>(ew)));
+        std::string text(box.entries[i - 1].substr(0, static_cast<size_t>(ew)));
         text.resize(static_cast<size_t>(ew), ' ');
-        if (ew > 0) PUTTEXT(r, c, i == selected ? highlight_color : entry_color, text);
-        if (i == selected)
+        if (ew > 0) PUTTEXT(r, c, i == box.selected ? box.highlight_color : box.entry_color, text);
+        if (i == box.selected)
             DRW_FRAM(r, r, c, static_cast<int16>(c + ew), hlo, scr.menu_text_highlight_width);
     }
 
@@ -460,8 +460,12 @@ void DRW2TBOX(int16 top_row, int16& column, int16 anchoring, int16 n, int16 per_
               int16 entry_color, int16 box_color, int16 highlight_color, int16 title_color,
               std::string_view title, const std::string_view* entries, int16& entry_width,
               int16 selected, uint8* save) {
-    draw_grid(top_row, column, anchoring, n, per_row, entry_color, box_color, highlight_color,
-              title_color, title, entries, entry_width, selected, save);
+    const GridLayout g =
+        draw_grid({top_row, column, anchoring, n, per_row, entry_color, box_color, highlight_color,
+                   title_color, title, entries, entry_width, selected},
+                  save);
+    column = g.left;
+    entry_width = g.entry_width;
 }
 
 void CLR_TBOX(uint8* save) {
@@ -490,8 +494,10 @@ void CHOOSE(int16 top_row, int16 column, int16 anchoring, int16 entry_color, int
     int16 focus = 1;
     int16 per_row = static_cast<int16>(
         (top_row + n) / std::max<int>(scr.work_last_row - scr.work_first_row + 1, 1) + 1);
-    GridLayout g = draw_grid(top_row, column, anchoring, n, per_row, entry_color, box_color,
-                             highlight_color, title_color, title, entries, entry_width, 0, save);
+    const GridLayout g = draw_grid({top_row, column, anchoring, n, per_row, entry_color, box_color,
+                                    highlight_color, title_color, title, entries, entry_width, 0},
+                                   save);
+    entry_width = g.entry_width;
     // The focus starts on the caller's selection, when there is one.
     if (selection >= 1 && selection <= n) focus = selection;
     selection = -1;
@@ -514,20 +520,10 @@ void CHOOSE(int16 top_row, int16 column, int16 anchoring, int16 entry_color, int
     auto draw = [&](int i, bool on) {
         int16 r, c;
         IDX2CELL(static_cast<int16>(i), cell, g.per_row, origin_row, origin_column, r, c);
-        if (on) {
-            int16 saved = scr.text_highlight_color;
-            scr.text_highlight_color = highlight_color;
-            BTN_ON(r, c, ew, entry_text(i));
-            scr.text_highlight_color = saved;
-        } else {
-            // The button's frame is erased in the box's own colour.
-            int16 saved = scr.text_foreground_color, background = scr.text_background_color;
-            scr.text_foreground_color = entry_color;
-            scr.text_background_color = box_color;
-            BTN_OFF(r, c, ew, entry_text(i));
-            scr.text_foreground_color = saved;
-            scr.text_background_color = background;
-        }
+        if (on)
+            BTN_ON(r, c, ew, entry_text(i), highlight_color);
+        else // the button's frame is erased in the box's own colour
+            BTN_OFF(r, c, ew, entry_text(i), entry_color, box_color);
     };
 
     // Keys and clicks move the focus until an entry is taken or the box is left.

@@ -44,13 +44,14 @@ int16 reduced_width(int16 first_row, int16 last_row, int16 first_column, int16 l
     return reduced_width(cells(first_row, last_row, first_column, last_column, offset), width);
 }
 
-// The layers of a 3-D frame; erase draws them all in the background colour, without mitres.
+// The layers of a 3-D frame on the given background: the mitres at two corners are drawn in it,
+// and erase draws all layers in it, without mitres.
 void frame_lines(int16 first_row, int16 last_row, int16 first_column, int16 last_column,
-                 int16 offset, int16 width, bool erase) {
+                 int16 offset, int16 width, bool erase, int16 background) {
     PixelRect r = cells(first_row, last_row, first_column, last_column, offset);
     int w = reduced_width(r, width);
-    const int16 tl = erase ? scr.text_background_color : scr.top_left_line_color;
-    const int16 br = erase ? scr.text_background_color : scr.bottom_right_line_color;
+    const int16 tl = erase ? background : scr.top_left_line_color;
+    const int16 br = erase ? background : scr.bottom_right_line_color;
     MOUSE_HIDE();
     int16 previous = plat::get_color();
     for (int i = 0; i < w; ++i) {
@@ -60,7 +61,7 @@ void frame_lines(int16 first_row, int16 last_row, int16 first_column, int16 last
         line(r.x1 - i, r.y2 + i, r.x2 + i, r.y2 + i);     // bottom
     }
     if (!erase && w > 1) {
-        plat::set_color(scr.text_background_color);
+        plat::set_color(background);
         line(r.x1, r.y1, r.x1 - w, r.y1 - w);
         line(r.x2, r.y2, r.x2 + w, r.y2 + w);
         if (scr.top_left_line_color == scr.bottom_right_line_color) {
@@ -164,12 +165,14 @@ void CELL2PIX(int16 first_row, int16 last_row, int16 first_column, int16 last_co
 // ---------------------------------------------------------------------------- frames and boxes
 void DRW_FRAM(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16 width) {
-    frame_lines(first_row, last_row, first_column, last_column, offset, width, false);
+    frame_lines(first_row, last_row, first_column, last_column, offset, width, false,
+                scr.text_background_color);
 }
 
 void CLR_FRAM(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16 width) {
-    frame_lines(first_row, last_row, first_column, last_column, offset, width, true);
+    frame_lines(first_row, last_row, first_column, last_column, offset, width, true,
+                scr.text_background_color);
 }
 
 void FILL_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
@@ -185,24 +188,39 @@ void FILL_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_co
 
 void DRW_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
              int16 width) {
+    DRW_BOX(first_row, last_row, first_column, last_column, offset, width,
+            scr.text_background_color);
+}
+
+void DRW_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
+             int16 width, int16 background) {
     int16 w = reduced_width(first_row, last_row, first_column, last_column, offset, width);
-    FILL_BOX(first_row, last_row, first_column, last_column, offset, w, scr.text_background_color);
-    DRW_FRAM(first_row, last_row, first_column, last_column, offset, w);
+    FILL_BOX(first_row, last_row, first_column, last_column, offset, w, background);
+    frame_lines(first_row, last_row, first_column, last_column, offset, w, false, background);
 }
 
 // ---------------------------------------------------------------------------- buttons and knobs
 void BTN_ON(int16 row, int16 column, int16 length, std::string_view text) {
+    BTN_ON(row, column, length, text, scr.text_highlight_color);
+}
+
+void BTN_ON(int16 row, int16 column, int16 length, std::string_view text, int16 text_color) {
     if (length < 1) return;
-    write_button(row, column, length, text, scr.text_highlight_color);
+    write_button(row, column, length, text, text_color);
     DRW_FRAM(row, row, column, static_cast<int16>(column + length - 1),
              scr.menu_text_highlight_offset, scr.menu_text_highlight_width);
 }
 
 void BTN_OFF(int16 row, int16 column, int16 length, std::string_view text) {
+    BTN_OFF(row, column, length, text, scr.text_foreground_color, scr.text_background_color);
+}
+
+void BTN_OFF(int16 row, int16 column, int16 length, std::string_view text, int16 text_color,
+             int16 background) {
     if (length < 1) return;
-    write_button(row, column, length, text, scr.text_foreground_color);
-    CLR_FRAM(row, row, column, static_cast<int16>(column + length - 1),
-             scr.menu_text_highlight_offset, scr.menu_text_highlight_width);
+    write_button(row, column, length, text, text_color);
+    frame_lines(row, row, column, static_cast<int16>(column + length - 1),
+                scr.menu_text_highlight_offset, scr.menu_text_highlight_width, true, background);
 }
 
 void DRW_KNOB(bool pressed, int16 x1, int16 y1, int16 x2, int16 y2) {

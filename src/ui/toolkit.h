@@ -199,14 +199,25 @@ void CELL2PIX(int16 first_row, int16 last_row, int16 first_column, int16 last_co
               int16& y1, int16& y2, int16& x1, int16& x2);
 void DRW_FRAM(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16 width);
+// DRW_BOX fills the box in the background colour (text_background_color unless given) and frames
+// it on that background.
 void DRW_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
              int16 width);
+void DRW_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
+             int16 width, int16 background);
 void FILL_BOX(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16 width, int16 color);
 void CLR_FRAM(int16 first_row, int16 last_row, int16 first_column, int16 last_column, int16 offset,
               int16 width);
+// A button is its text in a field of `length` characters: BTN_ON writes it in the highlight
+// colour (text_highlight_color unless given) and frames it; BTN_OFF writes it in the text colour
+// (text_foreground_color unless given) and erases the frame in the background colour
+// (text_background_color unless given).
 void BTN_ON(int16 row, int16 column, int16 length, std::string_view text);
+void BTN_ON(int16 row, int16 column, int16 length, std::string_view text, int16 text_color);
 void BTN_OFF(int16 row, int16 column, int16 length, std::string_view text);
+void BTN_OFF(int16 row, int16 column, int16 length, std::string_view text, int16 text_color,
+             int16 background);
 void DRW_KNOB(bool pressed, int16 x1, int16 y1, int16 x2, int16 y2);
 void UNDERLIN(int16 row, int16 first_column, int16 last_column, int16 dy, int16 inset, int16 color);
 void SEPLINE(int16 row, int16 first_column, int16 last_column, int16 extend_left,

@@ -5,7 +5,8 @@
 
 #include "geos/fileinfo.h"
 #include "geos/geosfile.h"
-#include "geos/listbox.h"
+#include "geos/listsources.h"
+#include "ui/listbox.h"
 #include "geos_env.h"
 
 using namespace genv;
@@ -170,8 +171,9 @@ TEST_F(FileInfo, F5InTheFileListFollowsTheEntriesShown) {
     for (const char* name : {"A.000", "B.000", "C.000"})
         write_file(t / (std::string("WORK/") + name), full_header());
     list({{"C:\\WORK", "A.000", "A"}, {"C:\\WORK", "B.000", "B"}, {"C:\\WORK", "C.000", "C"}});
-    int16 count = nums.file_count;
-    ASSERT_TRUE(returns([&] { SCRL_BOX(count, file_list); }));
+    FileListSource source;
+    int16 chosen = 0;
+    ASSERT_TRUE(returns([&] { SCRL_BOX(source, chosen); }));
     EXPECT_TRUE(mtest::script_ok());
     // Enter in the window marked entry 3; Enter in the box (cursor on 3) took the mark off.
     EXPECT_FALSE(selected(1));
@@ -256,7 +258,23 @@ TEST_F(FileInfo, F5InTheIconListShowsTheLastFileShown) {
     const int16 s = IconList::write(1, IconId{{'I', 'C', 'O', 'N'}, 1});
     ASSERT_EQ(s, 0);
     nums.icon_count = 1;
-    int16 count = 1;
-    ASSERT_TRUE(returns([&] { SCRL_BOX(count, icon_list); }));
+    // F5 as the icon list's box offers it (its source is in the token layer).
+    struct OneIcon : ListSource {
+        int16 count() override { return 1; }
+        int16 width() override { return 10; }
+        bool entry(int16, ListEntry& e) override {
+            e.text = "ICON,1";
+            return true;
+        }
+        bool search_text(int16, SearchText&) override { return false; }
+        int16 search_width() override { return 10; }
+        Text<76>& last_search() override { return text; }
+        Entered enter(int16) override { return Entered{}; }
+        bool offers_info() override { return nums.file_count > 0; }
+        bool info(int16& cursor) override { return LISTINFO(icon_list, cursor); }
+        Text<76> text{};
+    } source;
+    int16 chosen = 0;
+    ASSERT_TRUE(returns([&] { SCRL_BOX(source, chosen); }));
     EXPECT_TRUE(mtest::script_ok());
 }

@@ -1,11 +1,13 @@
-// The scroll list box SCRL_BOX, the search input SEA_INPT and the search FINDTEXT, on lists
-// written straight into the swap files.
+// The scroll list box SCRL_BOX, the search input SEA_INPT and the search FINDTEXT over the
+// sources of the file list and the directory list, on lists written straight into the swap
+// files (the icon list's source is tested with the token layer).
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "geos/listbox.h"
+#include "geos/listsources.h"
 #include "geos_env.h"
+#include "ui/listbox.h"
 #include "platform/options.h"
 
 using namespace genv;
@@ -48,14 +50,6 @@ struct ListBox : Env {
         for (const auto& n : names) entries.push_back({n.c_str(), 0});
         dir_entries(entries);
     }
-    void icons(const std::vector<IconId>& list) {
-        int16 s = 0, n = 0;
-        for (const IconId& icon : list) {
-            s = IconList::write(++n, icon);
-            ASSERT_EQ(s, 0);
-        }
-        nums.icon_count = n;
-    }
     void files(const std::vector<std::pair<const char*, const char*>>& list) {
         int16 s = 0, n = 0;
         for (const auto& [folder, long_name] : list) {
@@ -77,12 +71,20 @@ struct ListBox : Env {
     }
 
     // Runs the box; -100 when it was still open at the end of the script.
-    int16 box(ListKind kind, int16 count) {
-        int16 c = count;
-        if (!returns([&] { SCRL_BOX(c, kind); })) return -100;
-        return c;
+    int16 box(ListSource& source) {
+        int16 result = -5;
+        if (!returns([&] { SCRL_BOX(source, result); })) return -100;
+        return result;
     }
-    int16 dir_box() { return box(dir_entry_list, nums.swap_count[dir_entry_list]); }
+    int16 dir_box() {
+        DirectoryListSource source;
+        return box(source);
+    }
+    // The file list's box chooses no entry: it is left with -1.
+    int16 file_box() {
+        FileListSource source;
+        return box(source);
+    }
 };
 
 std::string keys(const std::string& names) {
@@ -95,13 +97,6 @@ std::string keys(const std::string& names) {
         i = j + 1;
     }
     return s;
-}
-
-IconId icon(const char* token, int16 manufacturer) {
-    IconId id{};
-    for (int k = 0; k < 4 && token[k]; ++k) id.token[k] = token[k];
-    id.manufacturer = manufacturer;
-    return id;
 }
 
 } // namespace
@@ -217,7 +212,7 @@ TEST_F(ListBox, TypeAheadInTheFileListMatchesTheLongName) {
     for (const auto& c : cases) {
         start(c.script);
         files(list);
-        EXPECT_EQ(box(file_list, nums.file_count), 4) << c.script;
+        EXPECT_EQ(file_box(), -1) << c.script;
         for (int16 n = 1; n <= 4; ++n) EXPECT_EQ(selected(n), n == c.marked) << c.script << n;
     }
 }
@@ -246,50 +241,31 @@ TEST_F(ListBox, SearchInputWithoutMemoryReportsIt) {
     dir_entries({{"ALPHA", 1}, {"ABC.000", 0}});
     plat::options.fail_alloc = 1; // the save buffer of the input box
     int16 entry = 1;
-    ASSERT_TRUE(returns([&] { SEA_INPT(dir_entry_list, true, false, entry); }));
+    DirectoryListSource source;
+    ASSERT_TRUE(returns([&] { SEA_INPT(source, true, false, entry); }));
     EXPECT_EQ(entry, -1);
     EXPECT_TRUE(mtest::script_ok());
 }
 
 TEST_F(ListBox, FindTextPassesAndPositions) {
-    icons({icon("ABCD", 7), icon("WXYZ", 0), icon("QQQQ", -5), icon("ABCD", 0)});
-    const struct {
-        int16 column;
-        const char* text;
-        int16 from, found;
-    } cases[] = {
-        {-1, ",0", 0, 2}, // the comma belongs to the search text: manufacturer 0
-        {-1, ",0", 2, 4},        {-1, ",0", 4, 2}, // round from the end
-        {-1, "QQQQ", 3, 3}, // only the current entry holds it: found after all others
-        {-1, ",-5", 0, 3},       {1, "AB", 1, 4},
-        {1, "BC", 0, -1}, // at column 1 only
-        {-1, "BC", 0, 1},        {-1, "ZZZZ", 0, -1},
-        {-1, "ABCD,7   ", 2, 1}, // trailing blanks do not count
-    };
-    for (const auto& c : cases) {
-        int16 entry = c.from;
-        const int bells = plat::rt::bell_count();
-        FINDTEXT(icon_list, c.column, c.text, entry);
-        EXPECT_EQ(entry, c.found) << c.text << " from " << c.from;
-        EXPECT_EQ(plat::rt::bell_count() - bells, c.found < 0 ? 1 : 0) << c.text;
-    }
-
     // Directory names: the whole 12 characters are searched.
     dir_entries({{"FOO", 1}, {"ABCDEFGH.XYZ", 0}});
+    DirectoryListSource directories;
     int16 entry = 0;
-    FINDTEXT(dir_entry_list, -1, "XYZ", entry);
+    FINDTEXT(directories, -1, "XYZ", entry);
     EXPECT_EQ(entry, 2);
 
     // File list: folder, backslash and long name.
     files({{"C:\\GEOWORKS", "Writer Doc"}, {"C:\\GEOS\\DOCS", "Letter"}});
+    FileListSource files;
     entry = 0;
-    FINDTEXT(file_list, -1, "S\\Let", entry);
+    FINDTEXT(files, -1, "S\\Let", entry);
     EXPECT_EQ(entry, 2);
     entry = 2;
-    FINDTEXT(file_list, 1, "C:\\GEOW", entry);
+    FINDTEXT(files, 1, "C:\\GEOW", entry);
     EXPECT_EQ(entry, 1);
     entry = 1;
-    FINDTEXT(file_list, -1, "Doc", entry); // case counts: "DOCS" is not "Doc"
+    FINDTEXT(files, -1, "Doc", entry); // case counts: "DOCS" is not "Doc"
     EXPECT_EQ(entry, 1);
 }
 
@@ -299,7 +275,7 @@ TEST_F(ListBox, FileListMarks) {
     start("key Enter\nkey Enter\nkey Enter\nkey Enter\n"
           "click 7 10\nkey Enter\nkey Esc\n");
     files({{"C:\\A", "One"}, {"C:\\A", "Two"}, {"C:\\A", "Three"}});
-    EXPECT_EQ(box(file_list, nums.file_count), 3);
+    EXPECT_EQ(file_box(), -1);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_FALSE(selected(1));
     EXPECT_TRUE(selected(2));
@@ -310,37 +286,8 @@ TEST_F(ListBox, FileListMarks) {
 TEST_F(ListBox, FileListEntryText) {
     start("expect 5 C:\\GEOWORKS\\DOCUMENT\\\"Writer Doc\"\nkey Esc\n");
     files({{"C:\\GEOWORKS\\DOCUMENT", "Writer Doc"}});
-    EXPECT_EQ(box(file_list, 1), 1);
+    EXPECT_EQ(file_box(), -1);
     EXPECT_TRUE(mtest::script_ok());
-}
-
-TEST_F(ListBox, IconListChoice) {
-    // Entries: "ABCD,7", "<NUL>,0" for the null icon, "WXYZ,-3".
-    start("expect 5 <NUL>,0    WXYZ,-3\n"
-          "key Right\nkey Right\nkey Enter\nkey Esc\n");
-    icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
-    nums.selected_icon_index = -1;
-    box(icon_list, nums.icon_count);
-    EXPECT_TRUE(mtest::script_ok());
-    EXPECT_EQ(nums.selected_icon_index, 3);
-    EXPECT_EQ(std::string(strs.selected_icon.token, 4), "WXYZ");
-    EXPECT_EQ(strs.selected_icon.manufacturer, -3);
-
-    // Enter on the marked icon takes the mark away, and the message line says so.
-    start("key Enter\nkey Enter\nkey Esc\n");
-    icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
-    box(icon_list, nums.icon_count);
-    EXPECT_EQ(nums.selected_icon_index, -1);
-    EXPECT_TRUE(mtest::reads(29, 2, "No icon chosen - Enter or a click on an icon chooses it.",
-                             scr.message_color));
-
-    // On another one it moves the mark.
-    start("key Enter\nkey Enter\nkey Right\nkey Enter\nkey Esc\n");
-    icons({icon("ABCD", 7), icon("", 0), icon("WXYZ", -3)});
-    nums.selected_icon_index = -1;
-    box(icon_list, nums.icon_count);
-    EXPECT_TRUE(mtest::script_ok());
-    EXPECT_EQ(nums.selected_icon_index, 2);
 }
 
 TEST_F(ListBox, MouseOnEntriesScrollBarAndMenu) {
@@ -389,7 +336,7 @@ TEST_F(ListBox, HelpPageTwo) {
 
 TEST_F(ListBox, EmptyListTakesOnlyTheKeysThatLeave) {
     start("expect 3 Change Path     0 found\nkey Enter\nkey Down\ntype a\nkey F8\nkey Esc\n");
-    EXPECT_EQ(box(dir_entry_list, 0), -1);
+    EXPECT_EQ(dir_box(), -1);
     EXPECT_TRUE(mtest::script_ok());
 }
 // The screen while the box is open (the script ends with the box still waiting).
@@ -400,7 +347,7 @@ TEST_F(ListBox, ButtonsTitleAndColours) {
     got.entry.selected = true;
     ASSERT_EQ(FileList::write(2, got.entry), 0);
     nums.chosen_menu = 2;
-    EXPECT_EQ(box(file_list, 3), -100);
+    EXPECT_EQ(file_box(), -100);
     EXPECT_EQ(mtest::text_at(3, 25, 30), "Select Folders/Files     3 fou");
     EXPECT_TRUE(mtest::reads(4, 3, "FILE INFO", scr.text_foreground_color));
     EXPECT_TRUE(mtest::reads(4, 72, "SEARCH", scr.text_foreground_color));
@@ -416,10 +363,4 @@ TEST_F(ListBox, ButtonsTitleAndColours) {
     EXPECT_FALSE(mtest::reads(4, 3, "FILE INFO", scr.text_foreground_color));
     EXPECT_TRUE(mtest::reads(4, 72, "SEARCH", scr.text_foreground_color));
     EXPECT_TRUE(mtest::reads(5, 20, "FILE.TXT", scr.disabled_item_color));
-
-    // One icon: no SEARCH button.
-    start("move 20 20\n");
-    icons({icon("ABCD", 7)});
-    EXPECT_EQ(box(icon_list, 1), -100);
-    EXPECT_EQ(mtest::text_at(4, 70, 8), "        ");
 }

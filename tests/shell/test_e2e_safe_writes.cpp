@@ -146,8 +146,8 @@ TEST(SafeWrites, TheExportNeverWritesThroughALinkInItsFolder) {
     fs::create_symlink(box.root / "outside2.txt", out / "index.html");
     auto r = box.run("", "--export-icons '" + out.string() + "' --tdb '" + (box.root / "db").string() + "'");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(box.read(box.root / "outside.txt"), "keep me");
-    EXPECT_EQ(box.read(box.root / "outside2.txt"), "keep me too");
+    EXPECT_TRUE(box.read(box.root / "outside.txt") == "keep me") << "written through a link";
+    EXPECT_TRUE(box.read(box.root / "outside2.txt") == "keep me too") << "written through a link";
     EXPECT_FALSE(fs::is_symlink(out / "index.html"));
     EXPECT_NE(box.read(out / "index.html").find("2 icons"), std::string::npos);
     EXPECT_EQ(left_over_parts(out), std::vector<std::string>{"index.html.part"}); // the link
@@ -161,8 +161,24 @@ TEST(SafeWrites, TheExportNeverWritesThroughALinkInItsFolder) {
     fs::create_symlink(box.root / "outside.txt", out / "FLDR_0_48x30.png.part");
     r = box.run("", "--export-icons '" + out.string() + "' --tdb '" + misc + "'");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(box.read(box.root / "outside.txt"), "keep me");
+    EXPECT_TRUE(box.read(box.root / "outside.txt") == "keep me") << "written through a link";
     EXPECT_EQ(box.read(out / "FLDR_0_48x30.png").substr(1, 3), "PNG");
+}
+
+TEST(SafeWrites, AScreenshotNeverWritesThroughALink) {
+    // The screenshot's old temporary name and its own name are links to files elsewhere.
+    e2e::Sandbox box;
+    const fs::path elsewhere = box.root / "elsewhere";
+    box.write(elsewhere / "a.txt", "keep me");
+    box.write(elsewhere / "b.txt", "keep me too");
+    fs::create_symlink(elsewhere / "a.txt", box.root / "start.png.part");
+    fs::create_symlink(elsewhere / "b.txt", box.root / "start.png");
+    auto r = box.run("wait 10\nshot start\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(box.read(elsewhere / "a.txt") == "keep me") << "written through a link";
+    EXPECT_TRUE(box.read(elsewhere / "b.txt") == "keep me too") << "written through a link";
+    EXPECT_FALSE(fs::is_symlink(box.root / "start.png"));
+    EXPECT_EQ(box.read(box.root / "start.png").substr(1, 3), "PNG");
 }
 
 TEST(SafeWrites, AnExportStoppedBySigtermLeavesNoTemporaryFile) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geos/geos_env.h"
-#include "geos/statline.h"
+#include "ui/statline.h"
 #include "tokens/iconlist.h"
 
 using namespace genv;

@@ -157,7 +157,8 @@ TEST_F(Boxes, ABoxThatDoesNotFitNeverShowsMoreLinesThanItWasGiven) {
               " OK\nkey Enter\n");
         scr.work_first_row = c.work_first_row;
         auto lines = std::make_unique<Text<132>[]>(static_cast<size_t>(c.lines));
-        for (int i = 0; i < c.lines; ++i) lines[i] = make_text<132>("Line " + std::to_string(i + 1));
+        for (int i = 0; i < c.lines; ++i)
+            lines[i] = make_text<132>("Line " + std::to_string(i + 1));
         const int16 n = static_cast<int16>(c.lines);
         EXPECT_TRUE(returns([&] {
             if (c.saves_nothing)
@@ -449,4 +450,67 @@ TEST_F(Boxes, AGridBoxLargerThanTheSaveArrayIsReportedAndNotDrawn) {
     EXPECT_EQ(c.run(), -1);
     EXPECT_TRUE(script_ok());
     EXPECT_FALSE(ui.textbox_shown);
+}
+
+// ---------------------------------------------------------------------------- own colours
+namespace {
+
+// The screen as the last poll found it, taken by the poll hook.
+std::vector<uint8> screen_at_last_poll;
+void take_screen() {
+    screen_at_last_poll = picture();
+}
+
+int16 pixel_at_last_poll(int x, int y) {
+    return screen_at_last_poll[static_cast<std::size_t>(y * 640 + x)];
+}
+
+} // namespace
+
+// A box in a colour of its own: the box is filled in it, a button that loses the focus has its
+// frame erased in it, and the screen's colour roles are what they were before, during and after.
+TEST_F(Boxes, AYesNoBoxAndAChoiceBoxDrawInTheColoursTheyAreGiven) {
+    constexpr int16 box_color = 5, entry_color = 14, highlight = 13;
+    start("key Right\nkey Esc\n");
+    const int16 background = scr.text_background_color, foreground = scr.text_foreground_color,
+                lit = scr.text_highlight_color;
+    ASSERT_NE(background, box_color);
+    set_poll_hook(take_screen);
+    int16 answer = -5;
+    ASSERT_TRUE(returns([&] { YNBOX(10, 20, entry_color, box_color, "Really?", 0, answer); }));
+    EXPECT_EQ(answer, -1);
+    // Rows 10..12, columns 20..31; " No " at row 12, columns 20..23, framed 1 pixel outside.
+    EXPECT_EQ(pixel_at_last_poll(30 * 8, 10 * 16 + 8), box_color); // inside, row 11
+    EXPECT_EQ(pixel_at_last_poll(19 * 8 - 1, 11 * 16 + 8), box_color);  // No's frame, erased
+    EXPECT_EQ(pixel_at_last_poll(19 * 8 - 2, 11 * 16 + 8), box_color);
+    EXPECT_EQ(scr.text_background_color, background);
+    finish_screen();
+
+    start("key Down\nkey Esc\n");
+    set_poll_hook(take_screen);
+    Choice c;
+    c.entries = grid_entries(c.n);
+    c.save.assign(static_cast<size_t>(scr.textbox_capacity), 0);
+    int16 width = 0, selection = 0;
+    ASSERT_TRUE(returns([&] {
+        CHOOSE(3, 10, -1, entry_color, box_color, highlight, scr.message_color, "Choose", 30, width,
+               c.entries.data(), 1, selection, c.save.data());
+    }));
+    EXPECT_EQ(selection, -1);
+    // Entry 1 at row 4, columns 10..12: its frame erased in the box's colour, its text in the
+    // entry colour; entry 2 beside it highlighted.
+    EXPECT_EQ(pixel_at_last_poll(9 * 8 - 1, 3 * 16 + 8), box_color);
+    EXPECT_EQ(pixel_at_last_poll(9 * 8 - 2, 3 * 16 + 8), box_color);
+    auto cell_has = [](int column, int16 color) {
+        for (int y = 3 * 16; y < 4 * 16; ++y)
+            for (int x = (column - 1) * 8; x < (column + 2) * 8; ++x)
+                if (pixel_at_last_poll(x, y) == color) return true;
+        return false;
+    };
+    EXPECT_TRUE(cell_has(10, entry_color));
+    EXPECT_FALSE(cell_has(10, highlight));
+    EXPECT_TRUE(cell_has(14, highlight));
+    EXPECT_EQ(scr.text_background_color, background);
+    EXPECT_EQ(scr.text_foreground_color, foreground);
+    EXPECT_EQ(scr.text_highlight_color, lit);
 }

@@ -1,5 +1,5 @@
 // The status area at the bottom of the screen.
-#include "geos/statline.h"
+#include "ui/statline.h"
 
 #include "common/records.h"
 #include "platform/platform.h"

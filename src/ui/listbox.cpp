@@ -1,5 +1,5 @@
-// The scroll list box, its search input and the search routine.
-#include "geos/listbox.h"
+// The scroll list box, its search input and the search routine, over a list source.
+#include "ui/listbox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,16 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/picture.h"
-#include "common/icon_id.h"
 #include "common/records.h"
-#include "geos/dirlist.h"
-#include "geos/dirname.h"
-#include "geos/fileinfo.h"
-#include "geos/hasdirnm.h"
-#include "geos/statline.h"
-#include "lists/lists.h"
-#include "lists/toglsel.h"
 #include "ui/drives.h"
 #include "ui/helpfile.h"
 #include "ui/lineinput.h"
@@ -27,70 +18,17 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------- entry texts
-
-constexpr int max_entry_width = 80;
-using EntryText = Text<max_entry_width>;
-
-// The swap-file count of a kind's list.
-int16 list_count(ListKind kind) {
-    switch (kind) {
-    case file_list: return nums.file_count;
-    case icon_list: return nums.icon_count;
-    case dir_entry_list: return DirectoryList::count();
-    default: return 0;
-    }
-}
-
-// The icon as "TOKN,id" (10 characters): the token characters with NUL shown as blanks, or
-// "<NUL>" for the null icon.
-void icon_text(const IconId& icon, bool show_null, Text<11>& out) {
-    out.assign(icon_id_text(icon, show_null ? TokenShown::null_icon_mark : TokenShown::blanks));
-}
-
-// One entry as the box shows it.
-struct Entry {
-    EntryText text;
-    int16 color = 0;
-    bool marked = false;
-    bool marker = false; // directory entries: the first character is the no-descriptor marker
-    bool read = false;
-};
-
-Entry read_entry(ListKind kind, int16 n, int16 width) {
-    Entry e;
+// An entry as the box draws it: blank when it cannot be read.
+ListEntry read_entry(ListSource& source, int16 n) {
+    ListEntry e;
     e.text.blank();
     e.color = scr.text_foreground_color;
-    if (kind == file_list) {
-        const Read<FileEntry> got = FileList::read(n);
-        if (!got.ok()) return e;
-        Text<132> line;
-        PATHLINE(width, got.entry.folder, got.entry.long_name, line);
-        line.nul_to_blank();
-        e.text.assign(line.sub(1, static_cast<std::size_t>(width)));
-        e.marked = got.entry.selected;
-    } else if (kind == icon_list) {
-        const Read<IconId> got = IconList::read(n);
-        if (!got.ok()) return e;
-        Text<11> t;
-        icon_text(got.entry, true, t);
-        e.text.assign(t.sub(1, static_cast<std::size_t>(width)));
-        e.marked = n == nums.selected_icon_index;
-    } else {
-        const Read<DirectoryEntry> got = DirectoryList::read(n);
-        if (!got.ok()) return e;
-        Text<12> name = got.entry.name;
-        name.nul_to_blank();
-        const bool directory = got.entry.directory;
+    if (!source.entry(n, e)) {
+        e = ListEntry();
         e.text.blank();
-        e.text.put(2, name.view());
-        if (directory && !HASDIRNM(name.view())) {
-            e.text[0] = strs.list_marker != '\0' ? strs.list_marker : '\x1A';
-            e.marker = true;
-        }
-        e.color = directory ? scr.text_foreground_color : scr.disabled_item_color;
+        e.color = scr.text_foreground_color;
+        return e;
     }
-    e.read = true;
     if (e.marked) e.color = scr.mark_color;
     return e;
 }
@@ -98,7 +36,7 @@ Entry read_entry(ListKind kind, int16 n, int16 width) {
 // ---------------------------------------------------------------------------- layout
 
 struct Layout {
-    ListKind kind = file_list;
+    ListSource* source = nullptr;
     int16 count = 0;
     int16 width = 1;             // entry width
     int16 columns = 1, rows = 1; // entries per row, list rows
@@ -112,18 +50,11 @@ struct Layout {
     int16 track_y1 = 0, track_y2 = 0;
     // Buttons: first column and length (length 0: not shown).
     int16 info_column = 0, info_length = 0, search_column = 0, search_length = 0;
-    // Icon list: the place of the picture of the icon under the cursor, in pixels, right of the
-    // title and above the buttons' row end, between the box frame and the cursor frames of the
-    // first list row (picture_width 0: the screen has no room for it).
+    // A list with pictures: the place of the picture of the entry under the cursor, in pixels,
+    // right of the title and above the buttons' row end, between the box frame and the cursor
+    // frames of the first list row (picture_width 0: no pictures, or no room for them).
     int16 picture_x = 0, picture_y = 0, picture_width = 0, picture_height = 0;
 };
-
-int16 entry_width(ListKind kind) {
-    if (kind == file_list)
-        return static_cast<int16>(
-            std::clamp(scr.work_last_column - scr.work_first_column + 1 - 4, 1, max_entry_width));
-    return kind == icon_list ? listbox::icon_width : listbox::dir_width;
-}
 
 const char* info_word() {
     return in_german() ? "DATEI-INFO" : "FILE INFO";
@@ -132,10 +63,10 @@ const char* search_word() {
     return in_german() ? "SUCHEN" : "SEARCH";
 }
 
-void lay_out(Layout& g, ListKind kind, int16 count) {
-    g.kind = kind;
-    g.count = std::max<int16>(count, 0);
-    g.width = entry_width(kind);
+void lay_out(Layout& g, ListSource& source) {
+    g.source = &source;
+    g.count = std::max<int16>(source.count(), 0);
+    g.width = std::clamp<int16>(source.width(), 1, listbox::max_entry_width);
     const int usable = scr.work_last_column - scr.work_first_column - 1;
     g.columns = static_cast<int16>(std::max(usable / (g.width + 1), 1));
     g.title_row = scr.work_first_row;
@@ -165,7 +96,7 @@ void lay_out(Layout& g, ListKind kind, int16 count) {
     g.track_y2 = static_cast<int16>(g.bar_y2 - g.arrow_height);
 
     g.info_length = g.search_length = 0;
-    if (nums.file_count > 0 && kind != dir_entry_list) {
+    if (source.offers_info()) {
         g.info_column = static_cast<int16>(g.box_first_column + 1);
         g.info_length = static_cast<int16>(std::strlen(info_word()));
     }
@@ -175,7 +106,7 @@ void lay_out(Layout& g, ListKind kind, int16 count) {
     }
 
     g.picture_width = 0;
-    if (kind == icon_list) {
+    if (source.has_pictures()) {
         // Free pixel rows: below the box frame, above the cursor frames of the first list row;
         // the picture's own frame takes the first and the last of them.
         const int top = (g.title_row - 1) * scr.row_height - g.frame_offset + 1;
@@ -260,7 +191,7 @@ void draw_entry(const Layout& g, int16 first, int16 n, Look look) {
     const bool cursor = look == Look::cursor;
     int16 row, column;
     entry_cell(g, first, n, row, column);
-    Entry e = read_entry(g.kind, n, g.width);
+    const ListEntry e = read_entry(*g.source, n);
     const std::string_view text = e.text.sub(1, static_cast<std::size_t>(g.width));
     int16 color = e.color;
     if (cursor && !e.marked) color = scr.text_highlight_color;
@@ -409,13 +340,12 @@ void update_bar(Box& b) {
     b.bar_last = last;
 }
 
-// The icon list shows the picture of the icon under the cursor, when the icons have pictures
-// and the screen has room; `again` draws it even when it is the one shown.
+// A list with pictures shows the picture of the entry under the cursor, when the screen has
+// room; `again` draws it even when it is the one shown.
 void show_picture(Box& b, bool again) {
     const Layout& g = b.g;
-    if (g.kind != icon_list || g.picture_width < 1 || icon_pictures.by_id.empty() || g.count < 1) return;
-    const Read<IconId> got = IconList::read(b.cursor);
-    const Picture* picture = got.ok() ? find_picture(got.entry) : nullptr;
+    if (g.picture_width < 1 || g.count < 1) return;
+    const Picture* picture = g.source->picture(b.cursor);
     if (b.picture_shown && picture == b.picture && !again) return;
     DRW_PICT(g.picture_x, g.picture_y, g.picture_width, g.picture_height, picture,
              PictureFrame::full);
@@ -466,35 +396,20 @@ void redraw(Box& b) {
 
 // Enter on entry n (the cursor entry, or the entry under a mouse release).
 void choose(Box& b, int16 n, bool by_mouse) {
-    int16 status = 0;
-    if (b.g.kind == dir_entry_list) {
+    const Entered done = b.g.source->enter(n);
+    if (done.leave) {
         b.result = n;
         b.leave = true;
         return;
     }
-    if (b.g.kind == file_list) {
-        TOGLSEL(file_list, n, status);
-        if (by_mouse) {
-            move_cursor(b, n);
-            draw_entry(b.g, b.first, n, true);
-        } else {
-            draw_entry(b.g, b.first, n, n == b.cursor);
-            move_cursor(b, n < b.g.count ? n + 1 : 1);
-        }
+    if (done.next && !by_mouse) {
+        draw_entry(b.g, b.first, n, n == b.cursor);
+        move_cursor(b, n < b.g.count ? n + 1 : 1);
         return;
     }
-    // Kind 2: the icon becomes the selected icon; only one icon carries the mark.
-    if (const Read<IconId> got = IconList::read(n); got.ok()) strs.selected_icon = got.entry;
-    const int16 old_mark = nums.selected_icon_index;
-    TOGLSEL(icon_list, n, status);
-    // Enter on the chosen icon takes the choice back: say so, as Change Icon is now grey.
-    if (nums.selected_icon_index == n)
-        STATLINE(HLPREC(107).sub(1, 132));
-    else
-        STATLINE(in_german() ? "Kein Icon gew\x84hlt - Enter oder Klick auf ein Icon w\x84hlt es."
-                             : "No icon chosen - Enter or a click on an icon chooses it.");
     move_cursor(b, n);
-    if (old_mark != n) draw_entry(b.g, b.first, old_mark, old_mark == b.cursor);
+    const int16 other = done.also_changed;
+    if (other != n) draw_entry(b.g, b.first, other, other == b.cursor);
     draw_entry(b.g, b.first, n, true);
 }
 
@@ -515,43 +430,35 @@ void help(Box& b) {
 // F8 (and the button) asks for a new text, F9 searches again for the previous one.
 void search(Box& b, bool repeat) {
     int16 entry = b.cursor;
-    SEA_INPT(b.g.kind, !repeat, repeat, entry);
+    SEA_INPT(*b.g.source, !repeat, repeat, entry);
     if (after_window(b)) return;
     if (entry >= 1) move_cursor(b, entry);
 }
 
 // The file information window is not part of this box; F5 and its button are offered only
-// where it applies (the file list and the icon list, when there is a file list).
+// where the source offers them.
 void file_info(Box& b) {
-    if (b.g.kind == dir_entry_list || nums.file_count <= 0) return;
-    if (const bool again = LISTINFO(b.g.kind, b.cursor); !after_window(b) && again) redraw(b);
+    if (!b.g.source->offers_info()) return;
+    if (const bool again = b.g.source->info(b.cursor); !after_window(b) && again) redraw(b);
 }
 
-// F10 in the directory list: a folder descriptor for the folder under the cursor, or for the
-// current folder itself on "..", which then lists the current folder again.
-void make_descriptor(Box& b) {
-    const Read<DirectoryEntry> got = DirectoryList::read(b.cursor);
-    if (!got.ok()) return;
-    const Text<12> name = got.entry.name;
-    int16 status = 0;
-    bool reread = false;
-    MKDIRENT(name, got.entry.directory, status, reread);
-    if (status == -1 && !reread) return; // the bell only: nothing was shown over the box
-    if (reread) {
-        DIR_LIST();
-        lay_out(b.g, dir_entry_list, DirectoryList::count());
-    }
+// F10: what the source makes of the entry under the cursor; a list it made anew is laid out
+// again.
+void make(Box& b) {
+    const Made made = b.g.source->make(b.cursor);
+    if (made == Made::nothing) return;
+    if (made == Made::relisted) lay_out(b.g, *b.g.source);
     if (after_window(b)) return;
     redraw(b);
 }
 
 void type_ahead(Box& b, int16 code) {
     char c = static_cast<char>(code);
-    if (b.g.kind == dir_entry_list && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (b.g.source->upper_case() && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     const bool had = b.typed_length > 0;
     b.typed[b.typed_length++] = c;
     int16 entry = had ? static_cast<int16>(b.cursor - 1) : b.cursor;
-    FINDTEXT(b.g.kind, listbox::type_ahead_column,
+    FINDTEXT(*b.g.source, listbox::type_ahead_column,
              std::string_view(b.typed, static_cast<std::size_t>(b.typed_length)), entry);
     if (entry >= 1) move_cursor(b, entry);
     if (b.typed_length >= listbox::type_ahead_max) b.typed_length = 0;
@@ -568,7 +475,7 @@ void key(Box& b, int16 code, int16 kind) {
         b.leave = true;
         return;
     }
-    if (code == k.f[2] && b.g.kind == dir_entry_list) {
+    if (code == k.f[2] && b.g.source->back_on_f2()) {
         b.result = listbox::back_to_start;
         b.leave = true;
         return;
@@ -603,8 +510,8 @@ void key(Box& b, int16 code, int16 kind) {
         search(b, false);
     } else if (code == k.f[9]) {
         search(b, true);
-    } else if (code == k.f[10] && b.g.kind == dir_entry_list) {
-        make_descriptor(b);
+    } else if (code == k.f[10]) {
+        make(b);
     }
 }
 
@@ -679,24 +586,13 @@ void mouse(Box& b) {
     if (n >= 1) choose(b, n, true);
 }
 
-// ---------------------------------------------------------------------------- search texts
-
-// The previous search text of each kind.
-Text<76> previous_search[5];
-
-int16 input_width(ListKind kind) {
-    return kind == file_list ? 76 : kind == icon_list ? 10 : 12;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------- SCRL_BOX
-void SCRL_BOX(int16& count, ListKind kind) {
-    if (kind != file_list && kind != icon_list && kind != dir_entry_list) return;
+void SCRL_BOX(ListSource& source, int16& result) {
     Box b;
-    lay_out(b.g, kind, count);
-    if (kind == file_list) STATLINE(HLPREC(106).sub(1, 132));
-    if (kind == icon_list) STATLINE(HLPREC(107).sub(1, 132));
+    lay_out(b.g, source);
+    source.opened();
 
     SavedArea saved;
     int16 status = 0;
@@ -716,16 +612,15 @@ void SCRL_BOX(int16& count, ListKind kind) {
         if (!b.leave) mouse(b);
     }
     restore_area(saved, true);
-    if (kind == dir_entry_list) count = b.result;
+    result = b.result;
 }
 
 // ---------------------------------------------------------------------------- SEA_INPT
-void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
+void SEA_INPT(ListSource& source, bool empty_start, bool repeat, int16& entry) {
     const int16 start = entry;
     entry = -1;
-    if (kind != file_list && kind != icon_list && kind != dir_entry_list) return;
-    Text<76>& text = previous_search[kind];
-    const int16 width = input_width(kind);
+    Text<76>& text = source.last_search();
+    const int16 width = std::clamp<int16>(source.search_width(), 1, 76);
     // Repeating without a previous search asks for the text.
     if (!repeat || text.sub(1, static_cast<std::size_t>(width)).find_first_not_of(' ') ==
                        std::string_view::npos) {
@@ -769,18 +664,18 @@ void SEA_INPT(ListKind kind, bool empty_start, bool repeat, int16& entry) {
         // Only the width of the input counts; the rest of the field stays blank.
         const Text<76> edited = text;
         text.assign(edited.sub(1, static_cast<std::size_t>(width)));
-        if (kind == dir_entry_list) UPCASE(text);
+        if (source.upper_case()) UPCASE(text);
     }
     int16 found = start;
-    FINDTEXT(kind, -1, text.sub(1, static_cast<std::size_t>(width)), found);
+    FINDTEXT(source, -1, text.sub(1, static_cast<std::size_t>(width)), found);
     entry = found;
 }
 
 // ---------------------------------------------------------------------------- FINDTEXT
-void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) {
+void FINDTEXT(ListSource& source, int16 column, std::string_view text, int16& entry) {
     const int16 from = entry;
     entry = -1;
-    const int n = list_count(kind);
+    const int n = source.count();
     if (n < 1) {
         BEEP();
         return;
@@ -793,52 +688,22 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
     if (pattern.empty()) pattern.assign(1, ' ');
     const int L = static_cast<int>(pattern.size());
 
-    // The search text of an entry, blank-padded to its room.
-    char room[161];
-    int folder_end = 0; // file list: the characters before the long name
-    // Reads entry k into `room`: false when it cannot be read.
-    auto search_text = [&](int k, int& size, int& trimmed) {
-        std::memset(room, ' ', sizeof room);
-        const int16 n = static_cast<int16>(k);
-        if (kind == file_list) {
-            const Read<FileEntry> got = FileList::read(n);
-            if (!got.ok()) return false;
-            const FileEntry& f = got.entry;
-            const std::size_t folder = f.folder.trimmed();
-            folder_end = static_cast<int>(folder);
-            std::memcpy(room, f.folder.c, folder);
-            room[folder] = '\\';
-            std::memcpy(room + folder + 1, f.long_name.c, 32);
-            size = 161;
-        } else if (kind == icon_list) {
-            const Read<IconId> got = IconList::read(n);
-            if (!got.ok()) return false;
-            Text<11> t;
-            icon_text(got.entry, false, t);
-            std::memcpy(room, t.c, 10);
-            size = 10;
-        } else {
-            const Read<DirectoryEntry> got = DirectoryList::read(n);
-            if (!got.ok()) return false;
-            std::memcpy(room, got.entry.name.c, 12);
-            size = 12;
-        }
-        std::replace(room, room + size, '\0', ' ');
-        trimmed = size;
-        while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
-        return true;
-    };
-
     // The entries in pass order.
     for (int pass = 0; pass < (start > 1 ? 2 : 1); ++pass) {
         const int a = pass == 0 ? start : 1, z = pass == 0 ? n : start - 1;
         for (int k = a; k <= z; ++k) {
-            int size = 0, trimmed = 0;
-            if (!search_text(k, size, trimmed)) return;
+            SearchText t;
+            std::memset(t.room, ' ', sizeof t.room);
+            if (!source.search_text(static_cast<int16>(k), t)) return;
+            const int size = std::clamp(t.size, 0, listbox::search_room);
+            char* room = t.room;
+            std::replace(room, room + size, '\0', ' ');
+            int trimmed = size;
+            while (trimmed > 0 && room[trimmed - 1] == ' ') --trimmed;
             int first_position = 1, last_position;
-            if (column == listbox::type_ahead_column && kind == file_list) {
-                // The first letters of the long name, whatever their case.
-                const int at = folder_end + 1;
+            if (column == listbox::type_ahead_column && t.name_at >= 0) {
+                // The first letters of the name, whatever their case.
+                const int at = t.name_at;
                 if (at + L > size) continue;
                 bool same = true;
                 for (int i = 0; i < L && same; ++i)
@@ -853,11 +718,9 @@ void FINDTEXT(ListKind kind, int16 column, std::string_view text, int16& entry) 
             if (column == listbox::type_ahead_column) column = 1;
             if (column >= 1) {
                 first_position = last_position = column;
-            } else if (kind == file_list) {
-                last_position = trimmed - L + 1;
             } else {
-                // The whole name or icon text: positions up to its room (12 or 10 characters).
-                last_position = size - L + 1;
+                // Anywhere: where the text ends within the text of the entry, or its room.
+                last_position = (t.within_text ? trimmed : size) - L + 1;
             }
             for (int p = first_position; p <= last_position; ++p) {
                 if (p < 1 || p + L - 1 > size) continue;
