@@ -33,21 +33,9 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { file_record = 189, key_at = 150, key_length = 32, block = 65394 };
+#include "bare_common.h"
 
-/* "mark NAME SECONDS PEAK": the monotonic clock and the peak resident memory in KB, as the
- * program's script line writes them. */
-static void mark(const char* name) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    long kb = 0;
-    char line[256];
-    FILE* status = fopen("/proc/self/status", "r");
-    while (status && fgets(line, sizeof line, status))
-        if (sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    if (status) fclose(status);
-    fprintf(stderr, "mark %s %lld.%09ld %ld\n", name, (long long)t.tv_sec, t.tv_nsec, kb);
-}
+enum { file_record = 189, key_at = 150, key_length = 32, block = 65394 };
 
 /* ------------------------------------------------------------------ the swap file */
 
@@ -296,42 +284,14 @@ static int walk(const char* dir, const char* swap_path) {
     return 0;
 }
 
-static int read_whole(const char* path) {
-    char buffer[65536];
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0) return 0;
-    for (off_t at = 0; at < st.st_size;) {
-        ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n <= 0) break;
-        at += n;
-    }
-    close(fd);
-    return 1;
-}
-
 /* Start-up is timed from before the process starts, as the program's is. */
 static int startup(const char* home, const char* dir) {
-    char path[4096];
     int swap[4];
-    snprintf(path, sizeof path, "%s/GLYPHER4.INI", home);
-    if (!read_whole(path)) return 1;
-    snprintf(path, sizeof path, "%s/GLYPHER4.HLP", home);
-    if (!read_whole(path)) return 1;
-    for (int k = 0; k < 4; ++k) {
-        snprintf(path, sizeof path, "%s/BARE_%d.SWP", home, k + 1);
-        swap[k] = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (swap[k] < 0) return 1;
-    }
+    if (!start_files(home, "BARE", swap)) return 1;
     struct names names;
     if (!read_names(dir, &names)) return 1;
     mark("end");
-    for (int k = 0; k < 4; ++k) {
-        close(swap[k]);
-        snprintf(path, sizeof path, "%s/BARE_%d.SWP", home, k + 1);
-        unlink(path);
-    }
+    remove_start_files(home, "BARE", swap);
     return 0;
 }
 

@@ -17,27 +17,7 @@
 
 #include <SDL.h>
 
-static void mark(const char* name) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    long kb = 0;
-    char line[256];
-    FILE* status = fopen("/proc/self/status", "r");
-    while (status && fgets(line, sizeof line, status))
-        if (sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    if (status) fclose(status);
-    fprintf(stderr, "mark %s %lld.%09ld %ld\n", name, (long long)t.tv_sec, t.tv_nsec, kb);
-}
-
-static int read_whole(const char* path) {
-    char buffer[65536];
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    while (read(fd, buffer, sizeof buffer) > 0) {
-    }
-    close(fd);
-    return 1;
-}
+#include "bare_common.h"
 
 static int open_window(void) {
     static unsigned char indices[640 * 480];
@@ -67,17 +47,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: bare_window HOME DIR\n");
         return 2;
     }
-    char path[4096];
     int swap[4];
-    snprintf(path, sizeof path, "%s/GLYPHER4.INI", argv[1]);
-    if (!read_whole(path)) return 1;
-    snprintf(path, sizeof path, "%s/GLYPHER4.HLP", argv[1]);
-    if (!read_whole(path)) return 1;
-    for (int k = 0; k < 4; ++k) {
-        snprintf(path, sizeof path, "%s/BAREW_%d.SWP", argv[1], k + 1);
-        swap[k] = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (swap[k] < 0) return 1;
-    }
+    if (!start_files(argv[1], "BAREW", swap)) return 1;
     DIR* d = opendir(argv[2]);
     if (!d) return 1;
     while (readdir(d) != NULL) {
@@ -86,10 +57,6 @@ int main(int argc, char** argv) {
     if (!open_window()) return 1;
     mark("end");
     SDL_Quit();
-    for (int k = 0; k < 4; ++k) {
-        close(swap[k]);
-        snprintf(path, sizeof path, "%s/BAREW_%d.SWP", argv[1], k + 1);
-        unlink(path);
-    }
+    remove_start_files(argv[1], "BAREW", swap);
     return 0;
 }

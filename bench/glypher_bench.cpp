@@ -484,9 +484,12 @@ int usage() {
 }
 
 std::string thousands(int n) {
-    std::string s = std::to_string(n);
-    for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3)
-        s.insert(static_cast<std::size_t>(at), ",");
+    const std::string digits = std::to_string(n);
+    std::string s;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) s += ',';
+        s += digits[k];
+    }
     return s;
 }
 

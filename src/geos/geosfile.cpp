@@ -54,16 +54,37 @@ void GEOSINIT() {
     std::copy(geos, geos + 10, nums.geos_char_pairs[1]);
 }
 
-void GEOS2PC(char* text, int16 length) {
-    for (int16 i = 0; i < length; ++i) {
-        const int16 byte = static_cast<unsigned char>(text[i]);
-        for (int k = 0; k < 10; ++k) {
-            if (nums.geos_char_pairs[1][k] == byte) {
-                text[i] = static_cast<char>(nums.geos_char_pairs[0][k]);
-                break;
-            }
+namespace {
+
+// The pairs as a table of the 256 bytes (the first pair of a GEOS code wins), made again when
+// the pairs are not those it was made from.
+struct CharTable {
+    int16 pairs[2][10] = {};
+    bool made = false;
+    unsigned char to_screen[256] = {};
+};
+
+const unsigned char* screen_codes() {
+    static CharTable t;
+    if (!t.made || std::memcmp(t.pairs, nums.geos_char_pairs, sizeof t.pairs) != 0) {
+        std::memcpy(t.pairs, nums.geos_char_pairs, sizeof t.pairs);
+        for (int b = 0; b < 256; ++b) t.to_screen[b] = static_cast<unsigned char>(b);
+        for (int k = 9; k >= 0; --k) {
+            const int16 geos = t.pairs[1][k];
+            if (geos >= 0 && geos < 256)
+                t.to_screen[geos] = static_cast<unsigned char>(t.pairs[0][k]);
         }
+        t.made = true;
     }
+    return t.to_screen;
+}
+
+} // namespace
+
+void GEOS2PC(char* text, int16 length) {
+    const unsigned char* to_screen = screen_codes();
+    for (int16 i = 0; i < length; ++i)
+        text[i] = static_cast<char>(to_screen[static_cast<unsigned char>(text[i])]);
 }
 
 void LONGNAME(Text<32>& long_name) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat::png {
 
@@ -13,5 +14,9 @@ namespace plat::png {
 // message on failure (nothing is left behind).
 bool write(const std::string& path, int width, int height, const std::uint8_t* pixels, bool alpha,
            std::string& error);
+// The same pixels as the bytes of a PNG file, for a writer of its own (whole_file::Batch).
+// False with a message naming `what` on failure.
+bool encode(int width, int height, const std::uint8_t* pixels, bool alpha,
+            std::vector<std::uint8_t>& bytes, const std::string& what, std::string& error);
 
 } // namespace plat::png

@@ -11,8 +11,8 @@
 
 namespace plat::png {
 
-bool write(const std::string& path, int width, int height, const std::uint8_t* pixels, bool alpha,
-           std::string& error) {
+bool encode(int width, int height, const std::uint8_t* pixels, bool alpha,
+            std::vector<std::uint8_t>& bytes, const std::string& what, std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -21,16 +21,23 @@ bool write(const std::string& path, int width, int height, const std::uint8_t* p
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     // The size first, then the bytes.
     png_alloc_size_t size = 0;
-    std::vector<std::uint8_t> bytes;
+    bytes.clear();
     bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr) != 0;
     if (ok) {
         bytes.resize(size);
         ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, nullptr) != 0;
         bytes.resize(size);
     }
-    if (!ok) error = "cannot write " + path + ": " + image.message;
+    if (!ok) error = "cannot write " + what + ": " + image.message;
     png_image_free(&image);
-    return ok && whole_file::write(path, bytes, error);
+    return ok;
+}
+
+bool write(const std::string& path, int width, int height, const std::uint8_t* pixels, bool alpha,
+           std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    return encode(width, height, pixels, alpha, bytes, path, error) &&
+           whole_file::write(path, bytes, error);
 }
 
 } // namespace plat::png

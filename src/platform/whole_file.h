@@ -17,12 +17,35 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plat::whole_file {
 
 // Writes `bytes` as the file `path` (a host path). False with a message ("cannot write PATH:
 // REASON") on failure.
 bool write(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+
+// Files written whole together, as the export writes its folder: each goes into its temporary
+// file as it is added (not flushed), then commit() flushes the disk once for all of them and
+// renames each over its target, so that a folder of hundreds of files costs one flush instead of
+// one each. No target is touched before commit(); a batch dropped without commit(), or whose
+// commit fails before the renames, removes its temporary files (so does a signal, as above).
+// The files may lie in one folder or several on the same file system.
+class Batch {
+  public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // False with a message ("cannot write PATH: REASON"); the batch goes on with the others.
+    bool add(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+    // False with a message: when the flush failed no target changed; when a rename failed the
+    // targets before it are in place, the rest are removed.
+    bool commit(std::string& error);
+
+  private:
+    std::vector<std::string> temporaries_, targets_;
+};
 
 // Installs the handlers described above.
 void remove_on_signal();

@@ -56,10 +56,11 @@ std::string html_escaped(const std::string& bytes) {
     return out;
 }
 
-// Writes text whole: under a temporary name, renamed when complete.
-bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
+// Text into the batch of files written whole.
+bool write_text_file(plat::whole_file::Batch& batch, const std::string& path,
+                     const std::string& text, std::string& error) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    return plat::whole_file::write(path, {data, text.size()}, error);
+    return batch.add(path, {data, text.size()}, error);
 }
 
 struct IconRow {
@@ -107,6 +108,10 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
         total += structures[k].entries.size();
     }
 
+    // Every file goes into its temporary file first; one flush of the disk and the renames at
+    // the end put them in place together, and a failure or a signal leaves none half-written.
+    plat::whole_file::Batch batch;
+    std::vector<std::uint8_t> encoded;
     std::vector<IconRow> rows;
     std::set<std::uint64_t> seen;
     std::size_t done = 0, pictures = 0, with_picture = 0;
@@ -114,6 +119,8 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
     auto last_report = start;
     for (std::size_t k = 0; k < sources.size(); ++k) {
         const std::span<const std::uint8_t> file = sources[k].bytes;
+        // Each picture is decoded when it is written, and dropped then.
+        PictureReader reader(file, structures[k]);
         for (const TdbLiveEntry& entry : structures[k].entries) {
             ++done;
             std::uint64_t key = static_cast<std::uint16_t>(entry.id.manufacturer);
@@ -123,12 +130,17 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
             IconRow row;
             row.id = entry.id;
             std::map<std::string, int> repeats; // by kind and size
-            for (const Picture& p : entry_pictures(file, structures[k], entry)) {
+            std::size_t decoded = 0;
+            for (const PictureChoice& c : reader.pictures(entry)) {
+                Picture p;
+                if (!reader.decode(c, p, decoded)) continue;
                 const std::string kind = picture_file_name(entry.id, p, 0);
                 const std::string name = picture_file_name(entry.id, p, repeats[kind]++);
                 std::string error;
-                if (!plat::png::write((fs::path(folder) / name).string(), p.width, p.height,
-                                      p.rgba.data(), true, error)) {
+                const std::string path = (fs::path(folder) / name).string();
+                if (!plat::png::encode(p.width, p.height, p.rgba.data(), true, encoded, path,
+                                       error) ||
+                    !batch.add(path, encoded, error)) {
                     std::fprintf(progress, "glypher: %s\n", error.c_str());
                     return 1;
                 }
@@ -145,6 +157,7 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
                 last_report = now;
             }
         }
+        note_left_out(progress, sources[k].name, reader.counts());
     }
 
     std::string page =
@@ -171,7 +184,8 @@ int export_icons(const std::vector<ExportSource>& sources, const std::string& fo
     }
     page += "</table>\n</body>\n</html>\n";
     std::string error;
-    if (!write_text_file((fs::path(folder) / "index.html").string(), page, error)) {
+    if (!write_text_file(batch, (fs::path(folder) / "index.html").string(), page, error) ||
+        !batch.commit(error)) {
         std::fprintf(progress, "glypher: %s\n", error.c_str());
         return 1;
     }

@@ -35,8 +35,6 @@ constexpr std::uint8_t draw_bitmap_a = 0x4D, draw_bitmap_b = 0x51;
 constexpr std::uint8_t format_mask = 0x07, complex_bit = 0x08, mask_bit = 0x10, huge_bit = 0x20,
                        palette_bit = 0x40;
 enum Format { mono = 0, four_bit = 1, eight_bit = 2 };
-// Larger pictures than this are no icons; it also bounds the work of a damaged size.
-constexpr int max_side = 1024;
 
 // Unpacks PackBits from `in` until `out` is full. False when the input ends first.
 bool unpack(Bytes in, std::vector<std::uint8_t>& out, std::size_t wanted) {
@@ -61,56 +59,108 @@ bool unpack(Bytes in, std::vector<std::uint8_t>& out, std::size_t wanted) {
     return true;
 }
 
+// Whether unpack would fill `wanted` bytes from `in`, walking the packets only.
+bool unpacks(Bytes in, std::size_t wanted, std::size_t& work) {
+    std::size_t at = 0, produced = 0;
+    while (produced < wanted) {
+        ++work;
+        if (at >= in.size()) return false;
+        const unsigned n = in[at++];
+        if (n < 128) {
+            const std::size_t count = n + 1;
+            if (at + count > in.size()) return false;
+            at += count;
+            produced += count;
+        } else {
+            if (at >= in.size()) return false;
+            ++at;
+            produced += 257 - n;
+        }
+    }
+    return true;
+}
+
+std::size_t rows_wanted(const BitmapHeader& h) {
+    return h.row_bytes * static_cast<std::size_t>(h.stored_rows);
+}
+
 } // namespace
 
-MonikerResult decode_bitmap(Bytes bitmap, Picture& out) {
+MonikerResult read_bitmap_header(Bytes bitmap, BitmapHeader& out) {
+    out = BitmapHeader{};
     if (bitmap.size() < 6) return MonikerResult::truncated;
     const int width = u16(bitmap, 0), height = u16(bitmap, 2);
     const std::uint8_t compaction = bitmap[4], type = bitmap[5];
     const int format = type & format_mask;
-    if (width < 1 || height < 1 || width > max_side || height > max_side)
-        return MonikerResult::format;
+    if (width < 1 || height < 1) return MonikerResult::format;
     if ((type & huge_bit) || compaction > 1 || format > eight_bit) return MonikerResult::format;
+    if (width > max_picture_side || height > max_picture_side) return MonikerResult::too_large;
 
-    std::size_t rows_at = 6;
-    int stored_rows = height;
-    std::array<std::array<std::uint8_t, 3>, 256> palette{};
-    bool has_palette = false;
+    BitmapHeader h;
+    h.width = width;
+    h.height = height;
+    h.color = format != mono;
+    h.format = format;
+    h.packed = compaction == 1;
+    h.rows_at = 6;
+    h.stored_rows = height;
     if (type & complex_bit) {
         if (bitmap.size() < 20) return MonikerResult::truncated;
         const int first_row = u16(bitmap, 6);
-        stored_rows = u16(bitmap, 8);
-        rows_at = u16(bitmap, 12);
-        if (first_row != 0 || stored_rows < 1 || stored_rows > height || rows_at < 20)
+        h.stored_rows = u16(bitmap, 8);
+        h.rows_at = u16(bitmap, 12);
+        if (first_row != 0 || h.stored_rows < 1 || h.stored_rows > height || h.rows_at < 20)
             return MonikerResult::format;
-        if (rows_at > bitmap.size()) return MonikerResult::truncated;
+        if (h.rows_at > bitmap.size()) return MonikerResult::truncated;
         if (type & palette_bit) {
             const std::size_t at = u16(bitmap, 14);
             if (at < 20 || at + 2 > bitmap.size()) return MonikerResult::truncated;
             const std::size_t count = u16(bitmap, at);
             if (count > 256) return MonikerResult::format;
             if (at + 2 + 3 * count > bitmap.size()) return MonikerResult::truncated;
-            for (std::size_t k = 0; k < count; ++k)
-                for (std::size_t c = 0; c < 3; ++c) palette[k][c] = bitmap[at + 2 + 3 * k + c];
-            has_palette = true;
+            h.palette_at = at;
         }
     } else if (type & palette_bit) {
         return MonikerResult::format;
     }
     // 8-bit pixels name palette entries; without a stored palette their colours are unknown.
-    if (format == eight_bit && !has_palette) return MonikerResult::format;
+    if (format == eight_bit && h.palette_at == 0) return MonikerResult::format;
 
-    const std::size_t mask_bytes = (type & mask_bit) ? (width + 7) / 8 : 0;
+    h.mask_bytes = (type & mask_bit) ? (width + 7) / 8 : 0;
     const std::size_t pixel_bytes = format == mono       ? (width + 7) / 8
                                     : format == four_bit ? (width + 1) / 2
                                                          : width;
-    const std::size_t row_bytes = mask_bytes + pixel_bytes;
-    const std::size_t wanted = row_bytes * static_cast<std::size_t>(stored_rows);
-    const Bytes stream = bitmap.subspan(rows_at);
+    h.row_bytes = h.mask_bytes + pixel_bytes;
+    out = h;
+    return MonikerResult::picture;
+}
 
+MonikerResult check_bitmap_rows(Bytes bitmap, const BitmapHeader& h, std::size_t& work) {
+    const Bytes stream = bitmap.subspan(h.rows_at);
+    const std::size_t wanted = rows_wanted(h);
+    if (h.packed) return unpacks(stream, wanted, work) ? MonikerResult::picture
+                                                       : MonikerResult::truncated;
+    ++work;
+    return stream.size() < wanted ? MonikerResult::truncated : MonikerResult::picture;
+}
+
+MonikerResult decode_bitmap(Bytes bitmap, Picture& out) {
+    BitmapHeader h;
+    if (const MonikerResult r = read_bitmap_header(bitmap, h); r != MonikerResult::picture)
+        return r;
+    std::array<std::array<std::uint8_t, 3>, 256> palette{};
+    if (h.palette_at != 0) {
+        const std::size_t count = u16(bitmap, h.palette_at);
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t c = 0; c < 3; ++c)
+                palette[k][c] = bitmap[h.palette_at + 2 + 3 * k + c];
+    }
+
+    const std::size_t wanted = rows_wanted(h);
+    const Bytes stream = bitmap.subspan(h.rows_at);
     std::vector<std::uint8_t> unpacked;
     Bytes rows;
-    if (compaction == 1) {
+    if (h.packed) {
         if (!unpack(stream, unpacked, wanted)) return MonikerResult::truncated;
         rows = unpacked;
     } else {
@@ -118,11 +168,13 @@ MonikerResult decode_bitmap(Bytes bitmap, Picture& out) {
         rows = stream.first(wanted);
     }
 
+    const int width = h.width, format = h.format;
+    const std::size_t mask_bytes = h.mask_bytes, row_bytes = h.row_bytes;
     out.width = width;
-    out.height = height;
-    out.color = format != mono;
-    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    for (int y = 0; y < stored_rows; ++y) {
+    out.height = h.height;
+    out.color = h.color;
+    out.rgba.assign(static_cast<std::size_t>(width) * h.height * 4, 0);
+    for (int y = 0; y < h.stored_rows; ++y) {
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * row_bytes;
         const std::uint8_t* px = row + mask_bytes;
         std::uint8_t* o = out.rgba.data() + static_cast<std::size_t>(y) * width * 4;
@@ -149,7 +201,8 @@ MonikerResult decode_bitmap(Bytes bitmap, Picture& out) {
     return MonikerResult::picture;
 }
 
-MonikerResult decode_moniker(Bytes item, Picture& out) {
+MonikerResult moniker_bitmap(Bytes item, Bytes& bitmap) {
+    bitmap = {};
     if (item.empty()) return MonikerResult::truncated;
     if (item[0] == text_moniker) return MonikerResult::text;
     if (item.size() < 8) return MonikerResult::truncated;
@@ -157,7 +210,15 @@ MonikerResult decode_moniker(Bytes item, Picture& out) {
     if (code != draw_bitmap_a && code != draw_bitmap_b) return MonikerResult::drawing;
     const std::size_t size = u16(item, 6);
     if (8 + size > item.size()) return MonikerResult::truncated;
-    return decode_bitmap(item.subspan(8, size), out);
+    bitmap = item.subspan(8, size);
+    return MonikerResult::picture;
+}
+
+MonikerResult decode_moniker(Bytes item, Picture& out) {
+    Bytes bitmap;
+    if (const MonikerResult r = moniker_bitmap(item, bitmap); r != MonikerResult::picture)
+        return r;
+    return decode_bitmap(bitmap, out);
 }
 
 std::vector<MonikerRef> read_moniker_list(Bytes list) {
@@ -167,18 +228,26 @@ std::vector<MonikerRef> read_moniker_list(Bytes list) {
     return refs;
 }
 
+bool shown_before(int width, int height, bool color, int other_width, int other_height,
+                  bool other_color) {
+    const bool is_48 = color && width == 48 && height == 30;
+    const bool other_48 = other_color && other_width == 48 && other_height == 30;
+    if (is_48 != other_48) return is_48;
+    if (color != other_color) return color;
+    return width * height > other_width * other_height;
+}
+
 int choose_picture(std::span<const Picture> pictures) {
     int best = -1;
-    auto better = [&](const Picture& p) {
-        if (best < 0) return true;
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        const Picture& p = pictures[k];
+        if (best < 0) {
+            best = static_cast<int>(k);
+            continue;
+        }
         const Picture& b = pictures[static_cast<std::size_t>(best)];
-        const bool p_48 = p.color && p.width == 48 && p.height == 30;
-        const bool b_48 = b.color && b.width == 48 && b.height == 30;
-        if (p_48 != b_48) return p_48;
-        if (p.color != b.color) return p.color;
-        return p.width * p.height > b.width * b.height;
-    };
-    for (std::size_t k = 0; k < pictures.size(); ++k)
-        if (better(pictures[k])) best = static_cast<int>(k);
+        if (shown_before(p.width, p.height, p.color, b.width, b.height, b.color))
+            best = static_cast<int>(k);
+    }
     return best;
 }

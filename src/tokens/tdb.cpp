@@ -239,11 +239,14 @@ void TDB_OPS(int16& result) {
     }
     if (item != 3) return;
     TDB_READ(result);
-    // The pictures follow the list, and go with it.
-    if (nums.icon_count > 0)
-        LOADPICT();
-    else
-        clear_pictures();
+    // The pictures follow the list, and go with it; a cancel while they are read cancels the
+    // read.
+    if (nums.icon_count > 0 && !load_pictures(cancel_requested)) {
+        nums.icon_count = 0;
+        nums.selected_icon_index = -1;
+        opt.icons_by_scan = false;
+    }
+    if (nums.icon_count == 0) clear_pictures();
 }
 
 void TDB_READ(int16& result) {

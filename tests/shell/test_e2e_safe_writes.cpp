@@ -182,14 +182,14 @@ TEST(SafeWrites, AScreenshotNeverWritesThroughALink) {
 }
 
 TEST(SafeWrites, AnExportStoppedBySigtermLeavesNoTemporaryFile) {
-    // SIGTERM as the export writes, flushes or renames its page: the program ends by the
-    // signal, and the folder holds no temporary file (the page is there only when its rename
-    // was done).
+    // SIGTERM as the export writes its files, flushes the disk or renames them: the program ends
+    // by the signal, and the folder holds no temporary file (a file is there only when its
+    // rename was done).
     if (!have_strace()) GTEST_SKIP() << "strace is not installed: the export is not stopped";
     e2e::Sandbox box;
     box.write(box.root / "db", small_database());
     const fs::path out = box.root / "icons";
-    for (const char* call : {"write", "fsync", "rename"}) {
+    for (const char* call : {"write", "syncfs", "rename"}) {
         fs::remove_all(out);
         box.wrapper = std::string("strace -f -qq -o /dev/null -e trace=") + call + " -e inject=" +
                       call + ":signal=TERM:when=1";

@@ -1,7 +1,9 @@
 // Moniker bitmaps decoded from hand-made items, and the choice of the picture to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,16 @@ std::vector<std::string> pixels_of(const Picture& p) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// What the header of the moniker's bitmap and the check of its rows say.
+MonikerResult header_says(const Bytes& item, BitmapHeader& h) {
+    std::span<const std::uint8_t> bitmap;
+    MonikerResult r = moniker_bitmap(item, bitmap);
+    if (r == MonikerResult::picture) r = read_bitmap_header(bitmap, h);
+    std::size_t work = 0;
+    if (r == MonikerResult::picture) r = check_bitmap_rows(bitmap, h, work);
+    return r;
 }
 
 struct Case {
@@ -177,18 +189,73 @@ TEST(Monikers, DecodesEachFormatAndRefusesWhatDoesNotRead) {
         SCOPED_TRACE(c.what);
         Picture p;
         ASSERT_EQ(decode_moniker(c.item, p), c.result);
+        // The headers and the check of the rows, without decoding, say the same.
+        BitmapHeader h;
+        ASSERT_EQ(header_says(c.item, h), c.result);
         if (c.result != MonikerResult::picture) continue;
         EXPECT_EQ(p.color, c.color);
         EXPECT_EQ(pixels_of(p), c.pixels);
+        EXPECT_EQ(h.width, p.width);
+        EXPECT_EQ(h.height, p.height);
+        EXPECT_EQ(h.color, p.color);
         // Every shorter piece of a good item is refused, never read past.
         for (std::size_t n = 0; n < c.item.size(); ++n) {
             Picture q;
-            EXPECT_NE(
-                decode_moniker(Bytes(c.item.begin(), c.item.begin() + static_cast<long>(n)), q),
-                MonikerResult::picture)
-                << n;
+            const Bytes piece(c.item.begin(), c.item.begin() + static_cast<long>(n));
+            EXPECT_NE(decode_moniker(piece, q), MonikerResult::picture) << n;
+            EXPECT_NE(header_says(piece, h), MonikerResult::picture) << n;
         }
     }
+}
+
+TEST(Monikers, PicturesLargerThanAnyIconAreLeftOut) {
+    const struct {
+        int w, h, type;
+        MonikerResult result;
+    } cases[] = {
+        {256, 256, 0x00, MonikerResult::picture},
+        {256, 256, 0x11, MonikerResult::picture},
+        {257, 1, 0x00, MonikerResult::too_large},
+        {1, 257, 0x01, MonikerResult::too_large},
+        {1024, 1024, 0x00, MonikerResult::too_large},
+        {65535, 65535, 0x00, MonikerResult::too_large},
+        {300, 300, 0x20, MonikerResult::format}, // kept elsewhere: not a picture of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const std::size_t row = (c.type & 0x10 ? (c.w + 7) / 8 : 0) +
+                                (c.type & 1 ? (c.w + 1) / 2 : (c.w + 7) / 8);
+        const Bytes item = moniker(simple(c.w, c.h, 0, c.type,
+                                          Bytes(std::min<std::size_t>(row * c.h, 70000), 0xFF)));
+        Picture p;
+        EXPECT_EQ(decode_moniker(item, p), c.result);
+        BitmapHeader h;
+        EXPECT_EQ(header_says(item, h), c.result);
+        if (c.result == MonikerResult::picture) {
+            EXPECT_EQ(p.rgba.size(), 256u * 256u * 4u);
+        }
+    }
+}
+
+TEST(Monikers, CheckingTheRowsCostsAStepAPacket) {
+    // 64 rows of 16 bytes, packed as one run of 129 bytes and then 895 literal bytes in
+    // packets of 128: 8 packets. Unpacked rows cost one step.
+    Bytes rows = {0x80, 0xAA};
+    for (int k = 0; k < 7; ++k) {
+        rows.push_back(k < 6 ? 127 : 894 - 6 * 128);
+        rows.insert(rows.end(), k < 6 ? 128 : 895 - 6 * 128, 0x55);
+    }
+    const Bytes packed = simple(128, 64, 1, 0x00, rows);
+    BitmapHeader h;
+    ASSERT_EQ(read_bitmap_header(packed, h), MonikerResult::picture);
+    std::size_t work = 0;
+    EXPECT_EQ(check_bitmap_rows(packed, h, work), MonikerResult::picture);
+    EXPECT_EQ(work, 8u);
+    work = 0;
+    const Bytes plain = simple(128, 64, 0, 0x00, Bytes(1024, 0));
+    ASSERT_EQ(read_bitmap_header(plain, h), MonikerResult::picture);
+    EXPECT_EQ(check_bitmap_rows(plain, h, work), MonikerResult::picture);
+    EXPECT_EQ(work, 1u);
 }
 
 TEST(Monikers, ListEntriesAreSixBytesEach) {

@@ -81,6 +81,37 @@ TEST(PicturesBenchmark, DecodingAndExportAgainstBareC) {
             for (const TdbLiveEntry& e : s.entries) pictures += entry_pictures(bytes, s, e).size();
         }
         const double decode = seconds_since(start) / rounds;
+        // The icon list's pictures: chosen from the headers, and each decoded when shown (all
+        // of them here, as scrolling through the whole list does).
+        std::vector<std::uint8_t> file_bytes;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            file_bytes.resize(1 << 20);
+            file_bytes.resize(std::fread(file_bytes.data(), 1, file_bytes.size(), f));
+            std::fclose(f);
+        }
+        double choose = 0, show = 0;
+        for (int r = 0; r < rounds; ++r) {
+            clear_pictures();
+            start = clock_type::now();
+            ASSERT_GT(keep_file_pictures(file_bytes), 0);
+            choose += seconds_since(start);
+            start = clock_type::now();
+            std::vector<IconId> ids;
+            for (const auto& [key, kept] : icon_pictures.by_id) {
+                IconId id{};
+                for (int i = 0; i < 4; ++i) id.token[i] = static_cast<char>(key >> (8 * i));
+                id.manufacturer = static_cast<int16>(key >> 32);
+                ids.push_back(id);
+            }
+            for (const IconId& id : ids) ASSERT_NE(find_picture(id), nullptr);
+            show += seconds_since(start);
+        }
+        clear_pictures();
+        std::printf("[ bench ] %s: choosing the shown pictures %.3f ms, decoding them all when "
+                    "shown %.3f ms\n",
+                    name, choose / rounds * 1e3, show / rounds * 1e3);
         start = clock_type::now();
         unsigned sum = 0;
         for (int r = 0; r < rounds; ++r) sum += bare_read(path);
