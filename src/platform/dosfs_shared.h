@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +93,8 @@ struct Mount {
     bool read_only = false;
     double checked = 0; // when it was asked
 };
+
+// The drive table, the current drive and the folder cache.
 struct State {
     bool initialised = false;
     Drive drives[26];
@@ -102,8 +106,7 @@ struct State {
     gid_t gid = 0;
     uint64_t resets = 0; // how often the table was built again (reset())
 };
-extern State g; // the one drive table and folder cache
-
+extern State g; // the one instance (dosfs_drives.cpp)
 
 // A folder reached by walking a DOS path.
 struct Walk {
