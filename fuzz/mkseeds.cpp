@@ -12,6 +12,7 @@
 #include "geos/dirname.h"
 #include "settings/settings.h"
 #include "support/real_tdb.h"
+#include "support/png_bytes.h"
 #include "support/vm_file.h"
 #include "tokens/iconlist_text.h"
 #include "tokens/monikers.h"
@@ -131,6 +132,27 @@ int main(int argc, char** argv) {
     seed("tdbstruct", "index-over-its-handle", test_support::index_over_its_handle(entry_at));
     // Hand-made pictures, so the moniker target has seeds also where the real databases are not:
     // a monochrome moniker of 8 x 2, a 4-bit masked bitmap in PackBits, a moniker list.
+    {
+        // Pictures to import: 48 x 30 with alpha, a 16 x 16 palette picture, grey 1-bit.
+        Bytes rgba;
+        for (int k = 0; k < 48 * 30; ++k)
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(k * 5), static_cast<std::uint8_t>(k),
+                                     static_cast<std::uint8_t>(k / 7), static_cast<std::uint8_t>(k % 9 ? 255 : 0)});
+        seed("iconimport", "rgba-48x30", test_support::rgba_png(48, 30, rgba));
+        Bytes pal_rows;
+        for (int y = 0; y < 16; ++y) {
+            pal_rows.push_back(0);
+            for (int x = 0; x < 8; ++x) pal_rows.push_back(static_cast<std::uint8_t>((x + y) % 3 << 4 | 1));
+        }
+        seed("iconimport", "palette-16x16",
+             test_support::png_file(16, 16, 4, 3, pal_rows, {255, 0, 0, 0, 255, 0, 0, 0, 255}));
+        Bytes grey(16 * 3, 0x0F);
+        for (int y = 0; y < 16; ++y) grey[y * 3] = 0;
+        seed("iconimport", "grey-1bit", test_support::png_file(16, 16, 1, 0, grey));
+        seed("tdbadd", "add-two", std::string("\x00\x10\x21\x05\x03", 5) + std::string(64, '\x40'));
+        seed("tdbadd", "add-remove", std::string("\x03\x00\x21\x0F\x00\x01\x08", 7));
+        seed("tdbadd", "redefine", std::string("\x05\x01\x00\x00\x07\x02\x01\x02\x03\x04\x01\x05\x05\x00\x00", 15));
+    }
     seed("monikers", "mono-moniker",
          std::string("\x00\x08\x00\x02\x00\x4d\x08\x00\x08\x00\x02\x00\x00\x00\xf0\x0f", 16));
     seed("monikers", "color-packbits",

@@ -48,7 +48,7 @@ const char* const language_name[] = {"", "English", "German"};
 // Help pages that the program shows.
 constexpr int used_pages[] = {1, 2, 3, 4, 5, 6};
 // Text records that the program fetches, as ranges.
-constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {130, 132}, {140, 157}};
+constexpr int used_texts[][2] = {{11, 39}, {41, 99}, {101, 124}, {130, 132}, {136, 136}, {140, 157}};
 
 // The longest text (trimmed length, in code page 437 bytes) each caller can show: the number of
 // characters it takes, or the room it has on the screen.
@@ -57,6 +57,7 @@ struct Limit {
     const char* why;
 };
 constexpr Limit limits[] = {
+    {136, 136, 78, "the message line shows 78 characters"},
     {11, 11, 95, "the folder descriptor takes the first 95 characters (picture folder notes)"},
     {12, 12, 94, "the folder descriptor takes the first 94 characters (folder descriptor notes)"},
     {13, 13, 60, "the icon rename takes the first 60 characters (status-line hint)"},

@@ -102,6 +102,7 @@ int16 DIR_LIST(DirListing& listing) {
     }
 
     for (int32 n = 0; n < count; ++n)
-        DirectoryList::write(static_cast<int16>(n + 1), DirectoryEntry{kept[n].name, kept[n].directory});
+        DirectoryList::write(static_cast<int16>(n + 1),
+                             DirectoryEntry{kept[n].name, kept[n].directory});
     return static_cast<int16>(folders);
 }

@@ -1,6 +1,9 @@
 // SORTFILE: the keys of all entries are loaded once, an index array is sorted in memory (a
 // merge sort, stable, that polls the input between steps so that Esc stays heard), and the swap
 // file is rewritten in two linear passes.
+// In steps: plan_of (what to sort), allocate (the work arrays), the notice, load_keys, sort_index
+// and rewrite. Each step gives a status, the first that is not 0 ends the sort, and the progress
+// box and the notice (SortScreen) go at the one way out.
 #include "lists/sortfile.h"
 
 #include <algorithm>
@@ -45,11 +48,11 @@ struct KeptFile {
 
 // The work arrays of one call, freed on every way out.
 struct Work {
-    int32* index = nullptr;     // P: entry numbers 0 .. N - 1 in their sorted order
-    int32* spare = nullptr;     // the merge sort's second index array
-    char* texts = nullptr;      // K: N keys of 32 characters
-    int16* numbers = nullptr;   // M: N key numbers
-    KeptFile* files = nullptr;  // the records themselves, for the rewrite
+    int32* index = nullptr;         // P: entry numbers 0 .. N - 1 in their sorted order
+    int32* spare = nullptr;         // the merge sort's second index array
+    char* texts = nullptr;          // K: N keys of 32 characters
+    int16* numbers = nullptr;       // M: N key numbers
+    KeptFile* files = nullptr;      // the records themselves, for the rewrite
     std::vector<Text<128>> folders; // their folders, one per run
     IconId* icons = nullptr;
     ~Work() {
@@ -188,8 +191,7 @@ int16 allocate(Work& w, ListKind kind, int32 n) {
 // The key of entry i of the file list, and the entry itself kept for the rewrite: 0, or
 // sortfile::no_memory when its folder finds no room.
 int16 keep_file(Work& w, std::size_t i, const FileEntry& e, Key key, int32 n) {
-    if (w.folders.empty() ||
-        std::memcmp(w.folders.back().c, e.folder.c, sizeof e.folder.c) != 0) {
+    if (w.folders.empty() || std::memcmp(w.folders.back().c, e.folder.c, sizeof e.folder.c) != 0) {
         try {
             w.folders.push_back(e.folder);
         } catch (const std::bad_alloc&) {
@@ -303,9 +305,9 @@ int16 sort_index(Work& w, const Plan& p, SortScreen& screen, const int32*& sorte
 int16 put_entry(const Work& w, ListKind kind, std::size_t entry, int16 record) {
     if (kind == icon_list) return IconList::write(record, w.icons[entry]);
     const KeptFile& k = w.files[entry];
-    return FileList::write(record, FileEntry{w.folders[k.folder], k.dos_name, k.dos_date,
-                                             k.dos_time, k.attributes, k.size, k.long_name,
-                                             k.token, k.selected});
+    return FileList::write(record,
+                           FileEntry{w.folders[k.folder], k.dos_name, k.dos_date, k.dos_time,
+                                     k.attributes, k.size, k.long_name, k.token, k.selected});
 }
 
 // The list rewritten in the sorted order, in two linear passes: the old order into records
@@ -316,12 +318,14 @@ int16 rewrite(const Work& w, ListKind kind, int32 n, const int32* sorted) {
     const std::size_t count = static_cast<std::size_t>(n);
     if (2 * n <= std::numeric_limits<int16>::max()) {
         for (std::size_t i = 0; i < count; ++i)
-            if (const int16 s = put_entry(w, kind, i, static_cast<int16>(n + static_cast<int32>(i) + 1));
+            if (const int16 s =
+                    put_entry(w, kind, i, static_cast<int16>(n + static_cast<int32>(i) + 1));
                 s != 0)
                 return s;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const int16 s = put_entry(w, kind, static_cast<std::size_t>(sorted[i]), static_cast<int16>(i + 1));
+        const int16 s =
+            put_entry(w, kind, static_cast<std::size_t>(sorted[i]), static_cast<int16>(i + 1));
         if (s != 0) {
             for (std::size_t k = 0; k <= i; ++k) put_entry(w, kind, k, static_cast<int16>(k + 1));
             return s;

@@ -10,8 +10,9 @@
 
 namespace plat {
 
-// What a backend presents: the picture as palette indices and the palette as 0..255 levels.
-struct Picture {
+// What a backend presents, the screen image: the picture as palette indices and the palette as
+// 0..255 levels.
+struct ScreenImage {
     const std::uint8_t* pixels;  // width * height palette indices 0..15
     int width, height;           // 640 x 480, 640 x 200, or 640 x 400 in text mode
     const std::uint8_t (*rgb)[3];  // 16 entries, levels 0..255
@@ -46,7 +47,7 @@ class DisplayBackend {
     // refused the window).
     virtual bool no_display() const { return false; }
     // Shows the picture.
-    virtual void present(const Picture& picture) = 0;
+    virtual void present(const ScreenImage& picture) = 0;
     // Delivers pending input to the sinks, waiting up to timeout_ms for some.
     virtual void wait_events(int timeout_ms) = 0;
     virtual void beep() = 0;

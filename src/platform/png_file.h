@@ -1,7 +1,9 @@
-// PNG files: screenshots and icon pictures are written through this one writer.
+// PNG files: screenshots and icon pictures are written through this one writer; pictures to
+// import are read by the one reader (png_read.cpp).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,22 @@ bool write(const std::string& path, int width, int height, const std::uint8_t* p
 // False with a message naming `what` on failure.
 bool encode(int width, int height, const std::uint8_t* pixels, bool alpha,
             std::vector<std::uint8_t>& bytes, const std::string& what, std::string& error);
+
+// A picture read from a PNG file: 4 bytes a pixel (red, green, blue, alpha), row by row.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+enum class ReadResult {
+    ok,
+    not_png,   // no PNG signature, or a PNG that libpng does not read (damaged, cut off)
+    too_large, // wider or higher than max_side: width and height are set, no pixels read
+};
+
+// Reads a PNG file of any colour type and bit depth libpng reads (palette, grey, with or
+// without alpha or a transparent colour, 1 to 16 bits) from its bytes. Pixels are read only for
+// pictures of at most max_side x max_side. `error`: libpng's words for a file it does not read.
+ReadResult read(std::span<const std::uint8_t> bytes, int max_side, Image& out, std::string& error);
 
 } // namespace plat::png

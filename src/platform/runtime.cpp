@@ -107,7 +107,7 @@ bool picture_changed() {
 void present_now() {
     const fb::Frame& f = fb::frame();
     const rt::CursorState c = rt::cursor();
-    Picture p{fb::pixels(), f.width, f.height, fb::palette_rgb(), c.visible, c.x, c.y};
+    ScreenImage p{fb::pixels(), f.width, f.height, fb::palette_rgb(), c.visible, c.x, c.y};
     state.backend->present(p);
     state.presented_once = true;
     state.presented_generation = fb::generation();

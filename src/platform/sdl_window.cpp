@@ -84,7 +84,7 @@ class SdlWindow final : public DisplayBackend {
     ~SdlWindow() override { close(); }
 
     bool open() override;
-    void present(const Picture& picture) override;
+    void present(const ScreenImage& picture) override;
     void wait_events(int timeout_ms) override;
     void beep() override;
     bool fullscreen() const override { return fullscreen_; }
@@ -96,7 +96,7 @@ class SdlWindow final : public DisplayBackend {
     // Draws the whole picture into the window (after expose, resize, full screen).
     void redraw();
     // Makes row y of argb_ from the picture: its colours, and the cursor where it covers the row.
-    void convert_row(const Picture& p, int y);
+    void convert_row(const ScreenImage& p, int y);
     // Draws picture rows y0..y1 into the window surface and shows that band.
     void draw_rows(int y0, int y1, bool whole);
     // Where the picture lies in the window's pixels.
@@ -266,7 +266,7 @@ Rect SdlWindow::picture_rect(int out_w, int out_h) const {
     return r;
 }
 
-void SdlWindow::convert_row(const Picture& p, int y) {
+void SdlWindow::convert_row(const ScreenImage& p, int y) {
     const std::size_t w = static_cast<std::size_t>(p.width);
     const std::uint8_t* in = p.pixels + y * w;
     std::uint32_t* out = &argb_[y * w];
@@ -281,7 +281,7 @@ void SdlWindow::convert_row(const Picture& p, int y) {
     }
 }
 
-void SdlWindow::present(const Picture& p) {
+void SdlWindow::present(const ScreenImage& p) {
     if (!window_ || !p.pixels || p.width <= 0 || p.height <= 0) return;
     const std::size_t w = static_cast<std::size_t>(p.width), n = w * p.height;
     std::uint32_t colors[16];

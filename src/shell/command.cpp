@@ -16,7 +16,8 @@ namespace {
 
 const Command* const table[] = {
     &files_command,       &info_command,       &icons_command,        &set_icon_command,
-    &rename_icon_command, &dump_icons_command, &export_icons_command, &help_command,
+    &rename_icon_command, &dump_icons_command, &export_icons_command, &add_icon_command,
+    &remove_icon_command, &check_tdb_command, &help_command,
 };
 
 // The words of a blank-separated list.

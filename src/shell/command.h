@@ -52,7 +52,8 @@ struct Command {
 
 // The commands, in the order "glypher help" lists them.
 extern const Command files_command, info_command, icons_command, set_icon_command,
-    rename_icon_command, dump_icons_command, export_icons_command, help_command;
+    rename_icon_command, dump_icons_command, export_icons_command, add_icon_command,
+    remove_icon_command, check_tdb_command, help_command;
 std::span<const Command* const> commands();
 const Command* find_command(std::string_view name);
 

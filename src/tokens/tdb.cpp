@@ -9,15 +9,17 @@
 #include <string>
 
 #include "common/records.h"
-#include "ui/statline.h"
-#include "lists/sortfile.h"
+#include "geos/geosfile.h"
 #include "lists/lists.h"
+#include "lists/sortfile.h"
 #include "platform/platform.h"
 #include "tokens/pictures.h"
 #include "tokens/rename.h"
+#include "tokens/tdbcheck.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
 #include "ui/boxes.h"
+#include "ui/statline.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -197,9 +199,18 @@ Scan list_live(const TdbStructure& s, std::string_view title, int32 records, int
 // the caller.
 Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
                int32 total, double& fraction, Seen& seen, int16& result, bool& scanned,
-               bool shared) {
+               bool shared, bool& has_errors) {
     std::vector<uint8_t> bytes;
     const int16 loaded = tdb_load_file(path, bytes);
+    // What GEOS checks when it opens the file: a failure there makes it delete the database.
+    // (Bytes without the GEOS signature are no GEOS file at all; the list says how it read them.)
+    if (loaded == 0 && has_geos_signature(bytes) &&
+        check_tdb(bytes, TdbCheckDepth::open_path).fatal()) {
+        has_errors = true;
+        std::fprintf(stderr, "glypher: %.*s: the token database has errors GEOS deletes it for "
+                             "(glypher check-tdb lists them)\n",
+                     static_cast<int>(path.size()), path.data());
+    }
     if (shared && loaded == status::not_found) return Scan::shared_missing;
     if (loaded != 0 && loaded != status::file_too_large) {
         TDB_OERR(title, loaded, result);
@@ -283,15 +294,15 @@ void TDB_READ(int16& result) {
     }
 
     int32 offset = 0;
-    bool scanned = false;
+    bool scanned = false, has_errors = false;
     if (outcome == Scan::done)
         outcome = read_file(scan_state, strs.local_tdb_path.trim(), title.view(), offset, total,
-                            fraction, seen, result, scanned, false);
+                            fraction, seen, result, scanned, false, has_errors);
     if ((outcome == Scan::done || outcome == Scan::full) && opt.use_shared_tdb) {
         title = tdb_text45(67);
         TDB_TITL(title.view());
         outcome = read_file(scan_state, strs.shared_tdb_path.trim(), title.view(), offset, total,
-                            fraction, seen, result, scanned, true);
+                            fraction, seen, result, scanned, true, has_errors);
         if (outcome == Scan::shared_missing) {
             // The local icons stay; GEOS itself goes on without a shared database it cannot find.
             tdb_message({tdb_text(140), tdb_path_text(strs.shared_tdb_path.trim()), tdb_text(141)});
@@ -314,4 +325,6 @@ void TDB_READ(int16& result) {
         int16 sorted = 0;
         SORTFILE(icon_list, sorted);
     }
+    // Nothing is changed; the user is told, and check-tdb says what is wrong.
+    if (has_errors) STATLINE_KEEP(tdb_text(136));
 }

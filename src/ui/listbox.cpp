@@ -18,7 +18,8 @@
 
 namespace {
 
-// An entry as the box draws it: blank when it cannot be read.
+// An entry as the box draws it: blank when it cannot be read. The source starts from a blank
+// text in the text colour.
 ListEntry read_entry(ListSource& source, int16 n) {
     ListEntry e;
     e.text.blank();
@@ -27,9 +28,9 @@ ListEntry read_entry(ListSource& source, int16 n) {
         e = ListEntry();
         e.text.blank();
         e.color = scr.text_foreground_color;
-        return e;
+    } else if (e.marked) {
+        e.color = scr.mark_color;
     }
-    if (e.marked) e.color = scr.mark_color;
     return e;
 }
 
@@ -307,7 +308,7 @@ void draw_frame(const Layout& g) {
 
 struct Box {
     Layout g;
-    // The picture shown for the icon under the cursor (picture_shown: the frame is drawn).
+    // The picture shown for the entry under the cursor (picture_shown: the frame is drawn).
     bool picture_shown = false;
     const Picture* picture = nullptr;
     int16 first = 1, cursor = 1;
@@ -596,7 +597,7 @@ void SCRL_BOX(ListSource& source, int16& result) {
 
     SavedArea saved;
     int16 status = 0;
-    // The area of the tallest box, since the directory list may grow while the box is open.
+    // The area of the tallest box, since a list may grow while the box is open (F10).
     const int16 lowest = static_cast<int16>(std::max<int>(scr.work_last_row - 2, b.g.last_row));
     save_area(b.g.title_row, lowest, b.g.box_first_column, b.g.box_last_column,
               static_cast<int16>(b.g.frame_offset + b.g.frame_width), saved, status);
@@ -708,7 +709,8 @@ void FINDTEXT(ListSource& source, int16 column, std::string_view text, int16& en
                 bool same = true;
                 for (int i = 0; i < L && same; ++i)
                     same = std::toupper(static_cast<unsigned char>(room[at + i])) ==
-                           std::toupper(static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
+                           std::toupper(
+                               static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]));
                 if (same) {
                     entry = static_cast<int16>(k);
                     return;

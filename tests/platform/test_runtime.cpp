@@ -44,7 +44,7 @@ class FakeBackend : public DisplayBackend {
   public:
     explicit FakeBackend(Log& log) : log_(log) {}
     bool open() override { return true; }
-    void present(const Picture& p) override {
+    void present(const ScreenImage& p) override {
         ++log_.presents;
         log_.last_cursor_visible = p.cursor_visible;
         log_.last_cursor_x = p.cursor_x;

@@ -21,10 +21,9 @@ struct SelectIcon : Env {
         nums.chosen_item = 1;
         nums.selected_icon_index = -1;
         // Tokens I000 .. in falling manufacturer order: count, count - 1, ... 1.
-        int16 s = 0;
         for (int i = 1; i <= count; ++i) {
-            s = ::IconList::write(static_cast<int16>(i), IconId{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)});
-            ASSERT_EQ(s, 0);
+            const IconId icon{{'I', 'C', 'O', 'N'}, static_cast<int16>(count + 1 - i)};
+            ASSERT_EQ(::IconList::write(static_cast<int16>(i), icon), 0);
         }
         nums.icon_count = static_cast<int16>(count);
     }

@@ -16,6 +16,7 @@
 #include "tokens/tdb.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
+#include "ui/statline.h"
 
 using namespace genv;
 
@@ -391,6 +392,29 @@ TEST_F(ReadTdb, TheRealDatabasesGiveTheirLiveIndex) {
         EXPECT_EQ(read(), 0);
         EXPECT_EQ(icons(), expected) << name;
         EXPECT_FALSE(opt.icons_by_scan);
+    }
+}
+
+TEST_F(ReadTdb, ADatabaseGeosWouldDeleteIsListedWithAMessage) {
+    // Protocol 2.1: GEOS deletes such a file when it starts. The icons are listed, nothing is
+    // written, and the message line says so (in the language of the program).
+    for (const int language : {1, 2}) {
+        start();
+        nums.language = static_cast<int16>(language);
+        Bytes f = sound_tdb(fixture_tokens());
+        local(f);
+        EXPECT_EQ(read(), 0);
+        EXPECT_FALSE(kept_message());
+        put16(f, 54, 1);
+        local(f);
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "FLDR,0", "nAPP,5", "WORD,16431"}));
+        EXPECT_TRUE(mtest::reads(scr.text_rows - 1, 2,
+                                 language == 1 ? "The token database has errors: glypher check-tdb"
+                                               : "Die Token-Datenbank hat Fehler: glypher check-tdb",
+                                 scr.message_color));
+        EXPECT_TRUE(kept_message());
+        EXPECT_EQ(read_file(t / "GW/PRIVDATA/TOKEN_DA.000"), std::string(f.begin(), f.end()));
     }
 }
 
