@@ -53,6 +53,8 @@ struct Config {
     std::vector<int> list_files = {1000, 10000, 100000}; // GEOS files of the listings
     int unsorted_files = 10000;                         // the listing without the sort
     std::vector<int> change_files = {1000, 10000};      // files whose icon is changed
+    std::vector<int> set_icon_files = {10000};          // files of glypher set-icon
+    std::vector<int> shell_list_files = {100000};       // files of glypher files
     std::vector<int> dir_files = {10000, 100000};       // entries of the folders Change Path lists
     int walk_folders = 1024;                            // folders with descriptors of the walk
     int vm_icons = 2700;  // icons of the generated token database (its index fills one block)
@@ -478,7 +480,8 @@ bool has_display() {
 int usage() {
     std::cerr << "usage: glypher_bench --program GLYPHER --bare BARE_IO [--runs N] [--only TEXT]\n"
                  "         [--shared DIR] [--list-files N,N...] [--unsorted-files N]\n"
-                 "         [--change-files N,N...] [--dir-files N,N...] [--walk-folders N]\n"
+                 "         [--change-files N,N...] [--set-icon-files N,N...]\n"
+                 "         [--shell-list-files N,N...] [--dir-files N,N...] [--walk-folders N]\n"
                  "         [--vm-icons N] [--scan-kb N,N...] [--no-window] [--no-headless]\n";
     return 2;
 }
@@ -527,6 +530,8 @@ int main(int argc, char** argv) {
         else if (a == "--list-files") ok = numbers(cfg.list_files);
         else if (a == "--unsorted-files") ok = number(cfg.unsorted_files);
         else if (a == "--change-files") ok = numbers(cfg.change_files);
+        else if (a == "--set-icon-files") ok = numbers(cfg.set_icon_files);
+        else if (a == "--shell-list-files") ok = numbers(cfg.shell_list_files);
         else if (a == "--dir-files") ok = numbers(cfg.dir_files);
         else if (a == "--walk-folders") ok = number(cfg.walk_folders);
         else if (a == "--vm-icons") ok = number(cfg.vm_icons) && cfg.vm_icons <= 2700;
@@ -594,11 +599,13 @@ int main(int argc, char** argv) {
                     std::to_string(bytes.size() / 1024) + " KB)",
                 database_drive(real, bytes));
     }
+    fs::path vm_drive;
     {
         const std::string bytes = vm_database(cfg.vm_icons);
+        vm_drive = database_drive("vm", bytes);
         add_tdb("generated VM file of " + thousands(cfg.vm_icons) + " icons (" +
                     std::to_string(bytes.size() / 1024) + " KB)",
-                database_drive("vm", bytes));
+                vm_drive);
     }
     for (int kb : cfg.scan_kb)
         add_tdb("pattern scan (" + thousands(kb) + " KB)",
@@ -669,6 +676,33 @@ int main(int argc, char** argv) {
              "key Up\nkey Enter\nidle\ntype NEWI,42\nkey Enter\nidle\nkey Y\nidle\nkey Up\nkey Up\n"
              "key Up\nkey Enter\nidle\nmark\nkey Y\n" + end,
              .expect = "NEWI", .bare = {"change", (drive / folder).string()}});
+    }
+
+    // The shell command glypher set-icon, as whole processes: the program looks the ID up in the
+    // generated VM database (--tdb), then rewrites every header of the folder as Change Icon
+    // does; the bare C program reads the folder's names, then opens each file by its path,
+    // fstats it, reads 256 bytes, writes the token and closes it. The files keep the new token
+    // from run to run, as with Change Icon.
+    for (int n : cfg.set_icon_files) {
+        const std::string folder = "SETICON" + std::to_string(n);
+        if (wanted("glypher set-icon")) geos_folder(drive / folder, n);
+        commands.push_back(
+            {.name = "glypher set-icon (" + thousands(n) + " files)", .drive = drive,
+             .bare = {"change", (drive / folder).string()}, .span = Span::process,
+             .args = {"set-icon", "--tdb",
+                      (vm_drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000").string(), "VA00,0",
+                      (drive / folder).string()}});
+    }
+    // glypher files on a folder of GEOS files, as whole processes (its output, one line per
+    // file, goes to the benchmark): the bare C program reads the same files' first bytes and
+    // writes a record of each to a swap file.
+    for (int n : cfg.shell_list_files) {
+        if (wanted("glypher files") && !fs::exists(drive / list_folder(n)))
+            geos_folder(drive / list_folder(n), n);
+        commands.push_back(
+            {.name = "glypher files (" + thousands(n) + " files)", .drive = drive,
+             .bare = {"list", (drive / list_folder(n)).string(), swap, std::to_string(n)},
+             .span = Span::process, .args = {"files", (drive / list_folder(n)).string()}});
     }
 
     // Change Path into a folder not read before: P<n> holds the one subfolder D of n files.

@@ -231,13 +231,18 @@ void show_question_picture(SavedArea& area, const IconId& icon, int16 question_r
 
 ChangeStep change_file(std::string_view path, const IconId& icon, const char* note_template,
                        int16 year, bool write, HeaderChange& change, int16& code,
-                       const std::function<void()>& opened) {
+                       const std::function<void()>& opened, const FileIdentity* expected) {
     change = HeaderChange();
     files::File f;
     code = files::open_existing(f, path, geos_header::size, files::read_write);
     if (code != 0) {
         files::close(f);
         return ChangeStep::open_failed;
+    }
+    if (expected && f.host_path != expected->host_path) {
+        files::close(f);
+        code = status::not_found;
+        return ChangeStep::other_file;
     }
     if (opened) opened();
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -46,6 +47,13 @@ enum class ChangeStep {
     not_geos,     // no GEOS signature (code -1): left alone
     cut_short,    // a GEOS signature but fewer than 256 bytes (code -1): left alone
     write_failed, // code: the write's file-layer code; the header as read is written back
+    other_file,   // the path no longer leads to the file expected (a folder changed): left alone
+};
+
+// The host file the caller expects the DOS path to lead to (as the DOS view resolves it), for
+// change_file to check that the path still leads there.
+struct FileIdentity {
+    std::string host_path;
 };
 
 // What the rewrite changed: the icon the header had, and whether the notes became a change
@@ -58,10 +66,12 @@ struct HeaderChange {
 // Rewrites the header of the file at the DOS path in place, as CHGICON does for each marked
 // file: open for reading and writing, read the 256 bytes, set_header_icon, write them back,
 // close. Without `write` everything but the write is done (so a dry run meets the refusals a
-// real one meets). `opened` runs once the file is open.
+// real one meets). `opened` runs once the file is open. With `expected`, a file that is not
+// that one is closed again untouched (other_file).
 ChangeStep change_file(std::string_view path, const IconId& icon, const char* note_template,
                        int16 year, bool write, HeaderChange& change, int16& code,
-                       const std::function<void()>& opened = {});
+                       const std::function<void()>& opened = {},
+                       const FileIdentity* expected = nullptr);
 
 // The rewrite of one header in memory: the token (offsets 56..61) becomes `icon`, and the notes
 // (68..167) a change note when CHGNOTES allows it. No other byte changes. The old icon, as the

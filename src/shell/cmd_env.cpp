@@ -1,6 +1,7 @@
 // The settings and token databases of the commands.
 #include "shell/cmd_env.h"
 
+#include <array>
 #include <cstring>
 
 #include "common/fixed_text.h"
@@ -14,6 +15,7 @@
 #include "shell/host_files.h"
 #include "tokens/geospath.h"
 #include "tokens/tdbscan.h"
+#include "tokens/tdbstruct.h"
 #include "ui/helpfile.h"
 
 namespace cmd {
@@ -85,6 +87,23 @@ bool read_databases(const Command& c, const Args& args, std::vector<Database>& o
         }
     }
     return true;
+}
+
+std::vector<IconId> database_icons(const Database& d, bool& by_scan) {
+    std::vector<IconId> icons;
+    TdbStructure s;
+    by_scan = read_tdb_structure(d.bytes, s) != TdbStructError::none;
+    if (!by_scan) {
+        for (const TdbLiveEntry& e : s.entries) icons.push_back(e.id);
+        return icons;
+    }
+    std::array<uint8, tdb_window_length> window{};
+    for (int32 r = 2; tdb_window_of(d.bytes, r, window); ++r)
+        for (int16 i = 1; i <= tdb_last_candidate; i += tdb_candidate_step) {
+            IconId id{};
+            if (tdb_window_entry(window, i, id)) icons.push_back(id);
+        }
+    return icons;
 }
 
 bool change_note_template(const Command& c, char (&note_template)[100]) {

@@ -28,6 +28,11 @@ struct Database {
 // after a message naming the file and the cause, when one cannot be read.
 bool read_databases(const Command& c, const Args& args, std::vector<Database>& out);
 
+// The icons of a database as the screen reads them: the live entries of its structure in index
+// order; for a database whose structure does not read, the entries the pattern scan finds, in
+// file order (by_scan true, and no pictures can be found for them).
+std::vector<IconId> database_icons(const Database& d, bool& by_scan);
+
 // The hundred bytes of the change note template, from the help file; false (with a message)
 // when the help file is missing or damaged.
 bool change_note_template(const Command& c, char (&note_template)[100]);

@@ -11,6 +11,7 @@
 #include "common/records.h"
 #include "geos/fileinfo.h"
 #include "geos/geosfile.h"
+#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "shell/cmd_env.h"
 #include "shell/command.h"
@@ -61,6 +62,18 @@ int read_geos(const HostFile& f, GeosFile& g, int16& code) {
     files::File file;
     code = files::open_existing(file, f.dos_path, 0, files::read_only);
     if (code != 0) return -1;
+    if (!f.resolved.empty() && file.host_path != f.resolved) {
+        // The DOS names of a folder on the way changed since the walk read it: the path is
+        // looked up again, once.
+        std::string again;
+        if (!plat::dos::dos_path_of(f.host_path, again) || again == f.dos_path ||
+            files::open_existing(file, again, 0, files::read_only) != 0 ||
+            file.host_path != f.resolved) {
+            files::close(file);
+            code = status::file_missing;
+            return -1;
+        }
+    }
     code = files::read_bytes(file, geos_header::size, g.header);
     files::close(file);
     if (code != 0) return -1;

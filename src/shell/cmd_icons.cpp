@@ -25,25 +25,10 @@ namespace cmd {
 namespace {
 
 // The host path of a database for messages (its DOS path when no host path is found).
-std::string shown_path(const Database& d, std::string_view dos_path) {
+std::string shown_path(std::string_view dos_path) {
     std::string host;
     if (plat::dos::host_path(dos_path, host) == 0) return host;
-    return d.name.empty() ? std::string(dos_path) : std::string(dos_path);
-}
-
-bool read_structures(const Command& c, const std::vector<Database>& databases,
-                     std::vector<TdbStructure>& out) {
-    out.assign(databases.size(), TdbStructure());
-    for (std::size_t k = 0; k < databases.size(); ++k) {
-        const TdbStructError e = read_tdb_structure(databases[k].bytes, out[k]);
-        if (e != TdbStructError::none) {
-            error(c, shown_path(databases[k], databases[k].dos_path) +
-                         " is not a token database this program can read (" +
-                         std::string(tdb_struct_error_name(e)) + ")");
-            return false;
-        }
-    }
-    return true;
+    return std::string(dos_path);
 }
 
 // ---------------------------------------------------------------------------- icons
@@ -74,15 +59,24 @@ int run_icons(const Args& args) {
     load_settings();
     std::vector<Database> databases;
     if (!read_databases(icons_command, args, databases)) return some_failed;
-    std::vector<TdbStructure> structures;
-    if (!read_structures(icons_command, databases, structures)) return some_failed;
     const bool json = args.has("--json");
     JsonWriter j(stdout);
     if (json) j.begin_array();
-    for (std::size_t k = 0; k < databases.size(); ++k) {
-        const char* which = args.given("--tdb") ? "file" : databases[k].shared ? "shared" : "local";
-        for (const TdbLiveEntry& entry : structures[k].entries) {
-            const auto facts = picture_facts(databases[k].bytes, structures[k], entry);
+    for (const Database& d : databases) {
+        const char* which = args.given("--tdb") ? "file" : d.shared ? "shared" : "local";
+        TdbStructure s;
+        const TdbStructError e = read_tdb_structure(d.bytes, s);
+        std::vector<TdbLiveEntry> entries = s.entries;
+        if (e != TdbStructError::none) {
+            // Read as the screen reads such a file: by the pattern scan, without pictures.
+            error(icons_command, shown_path(d.dos_path) + ": its structure does not read (" +
+                                     std::string(tdb_struct_error_name(e)) +
+                                     "); the icons are those a pattern scan finds, without pictures");
+            bool by_scan = true;
+            for (const IconId& id : database_icons(d, by_scan)) entries.push_back({id, 0, 0, 0, 0});
+        }
+        for (const TdbLiveEntry& entry : entries) {
+            const auto facts = picture_facts(d.bytes, s, entry);
             if (json) {
                 j.begin_object();
                 j.key("token");
@@ -143,8 +137,8 @@ int run_rename(const Args& args) {
         using namespace tdb_rename;
         const Outcome outcome = rename_in_file(d.dos_path, d.bytes, old_id, new_id, code);
         if (outcome == not_live) continue;
-        const std::string file = shown_path(d, d.dos_path);
-        const std::string backup = shown_path(d, backup_path(d.dos_path));
+        const std::string file = shown_path(d.dos_path);
+        const std::string backup = shown_path(backup_path(d.dos_path));
         const std::string ids = printable_id(old_id) + " -> " + printable_id(new_id);
         switch (outcome) {
         case renamed:
@@ -192,20 +186,21 @@ int run_dump(const Args& args) {
     load_settings();
     std::vector<Database> databases;
     if (!read_databases(dump_icons_command, args, databases)) return some_failed;
-    std::vector<TdbStructure> structures;
-    if (!read_structures(dump_icons_command, databases, structures)) return some_failed;
     // The icon list as reading the databases gives it: the null icon, then every icon of the
-    // local and then the shared database in the order first met.
+    // local and then the shared database in the order first met (a database whose structure
+    // does not read as its pattern scan finds them).
     std::vector<IconId> icons(1, IconId{});
     std::set<std::uint64_t> seen;
-    for (const TdbStructure& s : structures)
-        for (const TdbLiveEntry& e : s.entries) {
-            std::uint64_t key = static_cast<std::uint16_t>(e.id.manufacturer);
-            for (int i = 0; i < 4; ++i) key = key << 8 | static_cast<std::uint8_t>(e.id.token[i]);
+    for (const Database& d : databases) {
+        bool by_scan = false;
+        for (const IconId& id : database_icons(d, by_scan)) {
+            std::uint64_t key = static_cast<std::uint16_t>(id.manufacturer);
+            for (int i = 0; i < 4; ++i) key = key << 8 | static_cast<std::uint8_t>(id.token[i]);
             if (icons.size() < static_cast<std::size_t>(iconlist_text::most_icons) &&
                 seen.insert(key).second)
-                icons.push_back(e.id);
+                icons.push_back(id);
         }
+    }
     std::string text;
     iconlist_text::list_lines(
         static_cast<int32>(icons.size()),

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/icon_id.h"
 #include "geos/chgicon.h"
+#include "platform/dosfs.h"
 #include "platform/platform.h"
 #include "shell/cmd_env.h"
 #include "shell/command.h"
 #include "shell/host_files.h"
-#include "tokens/tdbstruct.h"
 
 namespace cmd {
 
@@ -53,14 +54,9 @@ private:
 
 bool in_databases(const std::vector<Database>& databases, const IconId& id, std::string& why) {
     for (const Database& d : databases) {
-        TdbStructure s;
-        const TdbStructError e = read_tdb_structure(d.bytes, s);
-        if (e != TdbStructError::none) {
-            why = d.name + " is not a token database this program can read (" +
-                  std::string(tdb_struct_error_name(e)) + ")";
-            return false;
-        }
-        if (tdb_find_live(s, id)) return true;
+        bool by_scan = false;
+        for (const IconId& found : database_icons(d, by_scan))
+            if (same_icon(found, id)) return true;
     }
     why = "no such icon in TOKEN_DA.000: " + printable_id(id) + " (--force writes it anyway)";
     return false;
@@ -78,6 +74,7 @@ std::string refusal(ChangeStep step, int16 code, const HostFile& f) {
     case ChangeStep::read_failed: return "cannot be read: " + code_words(code);
     case ChangeStep::write_failed:
         return "cannot be written: " + code_words(code) + " (the header is as it was)";
+    case ChangeStep::other_file: return code_words(status::file_missing);
     case ChangeStep::changed: break;
     }
     return {};
@@ -126,8 +123,16 @@ int run_set_icon(const Args& args) {
         } else {
             HeaderChange change;
             int16 code = 0;
-            const ChangeStep step =
-                change_file(f.dos_path, icon, note_template, year, !dry_run, change, code);
+            const FileIdentity identity{f.resolved};
+            ChangeStep step = change_file(f.dos_path, icon, note_template, year, !dry_run, change,
+                                          code, {}, f.resolved.empty() ? nullptr : &identity);
+            // The DOS names of a folder on the way changed since the walk read it: the path is
+            // looked up again, once.
+            std::string again;
+            if (step == ChangeStep::other_file && plat::dos::dos_path_of(f.host_path, again) &&
+                again != f.dos_path)
+                step = change_file(again, icon, note_template, year, !dry_run, change, code, {},
+                                   &identity);
             if (step == ChangeStep::changed) {
                 ++changed;
                 if (change.notes_changed) ++notes;

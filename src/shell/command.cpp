@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/cp437.h"
+#include "common/icon_id.h"
+#include "platform/config.h"
+#include "platform/dosfs.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -184,11 +189,29 @@ int run_command_line(int argc, char** argv) {
     }
     std::vector<std::string> ignored;
     if (int code = plat::parse_options(k, argv, ignored); code >= 0) return code;
-    if (!plat::options.script.empty() || !plat::options.export_icons.empty()) {
-        std::fprintf(stderr, "glypher: the command %s takes no --script or --export-icons\n",
-                     argv[k]);
+    if (!plat::options.script.empty() || !plat::options.export_icons.empty() ||
+        plat::options.save_drives) {
+        std::fprintf(stderr,
+                     "glypher: the command %s takes no --script, --export-icons or "
+                     "--save-drives\nTry 'glypher %s --help'.\n",
+                     argv[k], argv[k]);
         return usage;
     }
+    // The drives of the program (the command line's and the remembered ones), so that the
+    // GeoWorks path of the settings leads where it leads on the screen; host paths that no
+    // drive holds are reached through one more drive for the host root.
+    plat::config::apply(plat::options);
+    auto add_drive = [](const std::string& host) {
+        for (char letter = 'Z'; letter >= 'D'; --letter) {
+            const bool taken =
+                std::any_of(plat::options.drives.begin(), plat::options.drives.end(),
+                            [&](const plat::DriveMapping& d) { return d.letter == letter; });
+            if (taken) continue;
+            plat::options.drives.push_back({letter, host, false});
+            return;
+        }
+    };
+    if (!plat::options.drives.empty()) add_drive("/");
     // Commands never open a window. They read the system clock, or the one of --clock (for
     // runs that must give the same dates every time).
     plat::options.headless = true;
@@ -196,6 +219,21 @@ int run_command_line(int argc, char** argv) {
     std::vector<std::string> words(argv + k + 1, argv + argc);
     Args args;
     if (int code = parse_command_args(*c, words, args); code >= 0) return code;
+    // The folder of a database named by --tdb is a drive of its own, so that its DOS path has
+    // no folder whose DOS name is an alias numbered over its neighbours (those change when the
+    // neighbours come and go, and a write must not go to another folder's file).
+    if (args.given("--tdb")) {
+        char real[PATH_MAX];
+        std::string folder = args.value("--tdb");
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        if (::realpath(folder.c_str(), real) && std::string_view(real) != "/") {
+            // Without mappings C: is the host root; it stays so beside the new drive.
+            if (plat::options.drives.empty()) plat::options.drives.push_back({'C', "/", false});
+            add_drive(real);
+        }
+    }
+    plat::dos::reset();
     const int code = c->run(args);
     std::fflush(stdout);
     if (std::ferror(stdout)) {
@@ -235,9 +273,11 @@ bool parse_icon_id(std::string_view text, IconId& id, std::string& why) {
 }
 
 std::string printable_id(const IconId& id) {
-    const std::string_view token(id.token, 4);
-    std::string s = token == std::string_view("\0\0\0\0", 4) ? "<NUL>" : cp437::to_utf8(token);
-    return s + "," + std::to_string(id.manufacturer);
+    // The token as every list shows it; the number whole (the lists' five columns drop the
+    // sign of numbers below -9999).
+    std::string text = icon_id_text(id, TokenShown::nul_token_mark);
+    text.resize(text.rfind(',') + 1);
+    return cp437::to_utf8(text) + std::to_string(id.manufacturer);
 }
 
 } // namespace cmd

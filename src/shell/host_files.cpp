@@ -67,6 +67,7 @@ std::string code_words(int16 code) {
     case status::invalid_name: return "not a valid file name";
     case status::name_too_long: return "path too long";
     case status::end_of_file: return "cut short";
+    case status::file_missing: return "its folder changed while it was read (left alone)";
     default: return "file-layer error " + std::to_string(code);
     }
 }
@@ -92,6 +93,8 @@ bool HostFiles::load_parent(const std::string& host_folder) {
     parent_.clear();
     std::string dos_folder;
     if (!dos::dos_path_of(host_folder, dos_folder)) return false;
+    std::string resolved_folder;
+    if (dos::host_path(dos_folder, resolved_folder) != 0) resolved_folder.clear();
     dos::FindData found;
     int16 e = dos::find_first(join_dos(dos_folder, "*.*"), every_entry, found, detail_);
     for (; e == 0; e = dos::find_next(found)) {
@@ -99,6 +102,7 @@ bool HostFiles::load_parent(const std::string& host_folder) {
         std::string name, target;
         if (!dos::found_host_entry(found, name, target)) continue;
         HostFile f = file_of(found, join(host_folder, name), dos_folder);
+        if (!resolved_folder.empty()) f.resolved = join(resolved_folder, name);
         parent_.emplace(std::move(name), std::move(f));
     }
     return true;
@@ -118,6 +122,8 @@ bool HostFiles::walk_folder(const std::string& host, const std::string& dos,
         std::string host, dos;
     };
     std::vector<Sub> subfolders;
+    std::string resolved_folder;
+    if (dos::host_path(dos, resolved_folder) != 0) resolved_folder.clear();
     dos::FindData found;
     int16 e = dos::find_first(join_dos(dos, "*.*"), every_entry, found, detail_);
     if (e != 0 && e != dos_error::file_not_found) {
@@ -136,6 +142,7 @@ bool HostFiles::walk_folder(const std::string& host, const std::string& dos,
         }
         HostFile f = file_of(found, join(host, name), dos);
         f.outside = outside;
+        if (!resolved_folder.empty()) f.resolved = join(resolved_folder, name);
         if (!visit(f)) return false;
     }
     for (const Sub& s : subfolders)

@@ -30,6 +30,10 @@ struct HostFile {
     std::uint32_t size = 0;             // full detail only
     std::uint16_t dos_date = 0, dos_time = 0; // full detail only
     bool outside = false; // a symbolic link that leads outside the given paths
+    // The host path the DOS path led to when the walk read the folder, to check that it still
+    // leads there when the file is opened: the DOS names of a folder's entries are numbered
+    // over its names, and change when others come and go. Empty when unknown.
+    std::string resolved;
 };
 
 class HostFiles {

@@ -56,7 +56,8 @@ struct Entered {
     int16 also_changed = 0; // another entry whose look changed (0 none)
 };
 
-// What F10 on the cursor entry did.
+// What F10 on the cursor entry did: nothing the box must show (the bell at most), a window
+// shown over the box (it is drawn again), or the list made anew (laid out again, then drawn).
 enum class Made { nothing, shown, relisted };
 
 // A list as the box shows it. Entries are numbered 1..count().

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geos/chgicon.h"
+#include "platform/dosfs.h"
 #include "geos_env.h"
 
 using namespace genv;
@@ -268,4 +269,30 @@ TEST(ChangeNote, TheNotesRule) {
         notes.resize(100, '\0');
         EXPECT_EQ(CHGNOTES(notes.data(), tmpl.data()), c.replaced) << c.notes;
     }
+}
+
+TEST_F(ChangeIcon, AFileThatIsNotTheOneExpectedIsLeftAlone) {
+    // The DOS path leads to A.000, but the caller looked at B.000 (a folder whose DOS names
+    // changed in between): nothing is written; with A.000's own identity it is changed.
+    make_dir(t / "WORK");
+    const std::string a = geos_file("TEST", 1, ""), b = geos_file("TEST", 1, "");
+    put("A.000", a);
+    put("B.000", b);
+    std::string host_a, host_b;
+    ASSERT_EQ(plat::dos::host_path("C:\\WORK\\A.000", host_a), 0);
+    ASSERT_EQ(plat::dos::host_path("C:\\WORK\\B.000", host_b), 0);
+    const std::string template_text = help_text(114).substr(0, 100);
+    HeaderChange change;
+    int16 code = 0;
+    const FileIdentity other{host_b};
+    EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
+                          26, true, change, code, {}, &other),
+              ChangeStep::other_file);
+    EXPECT_EQ(file("A.000"), a);
+    const FileIdentity own{host_a};
+    EXPECT_EQ(change_file("C:\\WORK\\A.000", IconId{{'I', 'C', 'O', 'N'}, 2}, template_text.data(),
+                          26, true, change, code, {}, &own),
+              ChangeStep::changed);
+    EXPECT_EQ(file("A.000"), changed(a, "ICON", 2, note(" TEST", "1    ", " ICON", "2    ")));
+    EXPECT_EQ(file("B.000"), b);
 }

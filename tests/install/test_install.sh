@@ -30,7 +30,8 @@ prefix=$work/prefix
 for f in bin/glypher share/glypher/GLYPHER4.HLP share/applications/glypher.desktop \
     share/icons/hicolor/16x16/apps/glypher.png share/icons/hicolor/32x32/apps/glypher.png \
     share/icons/hicolor/48x48/apps/glypher.png share/icons/hicolor/scalable/apps/glypher.svg \
-    share/man/man1/glypher.1 share/doc/glypher/README.md; do
+    share/man/man1/glypher.1 share/doc/glypher/README.md \
+    share/bash-completion/completions/glypher; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/glypher" ] || fail "bin/glypher is not executable"
@@ -64,9 +65,22 @@ command -v man >/dev/null 2>&1 || fail "man is not installed (package man-db)"
 warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/glypher.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/glypher.1" 2>/dev/null)
-for section in NAME SYNOPSIS OPTIONS SWITCHES "DRIVE MAPPING" FILES "EXIT STATUS" EXAMPLE; do
+for section in NAME SYNOPSIS OPTIONS SWITCHES COMMANDS "DRIVE MAPPING" FILES "EXIT STATUS" \
+    EXAMPLE; do
     echo "$page" | grep -q "^$section" || fail "the man page has no $section section"
 done
+
+# The bash completion offers the commands and each command's options.
+completion=$prefix/share/bash-completion/completions/glypher
+complete_words() {
+    bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _glypher; echo "${COMPREPLY[*]}"' \
+        _ "$completion" "$@"
+}
+[ "$(complete_words glypher se)" = set-icon ] || fail "completion of 'se': $(complete_words glypher se)"
+[ "$(complete_words glypher set-icon --d)" = --dry-run ] ||
+    fail "completion of 'set-icon --d': $(complete_words glypher set-icon --d)"
+[ "$(complete_words glypher --home /tmp ic)" = icons ] ||
+    fail "completion after a platform option: $(complete_words glypher --home /tmp ic)"
 
 # --- the user
 user_home=$work/home
@@ -100,6 +114,9 @@ run "$prefix/bin/glypher" --drive C="$work/c" >"$work/nodisplay.txt" 2>&1 &&
 grep -q "^glypher: no display: set DISPLAY" "$work/nodisplay.txt" ||
     fail "window run without a display: $(cat "$work/nodisplay.txt")"
 grep -q -- "--save-drives" "$work/help.txt" || fail "--help does not name --save-drives"
+# The commands run for the user, without a display.
+run "$prefix/bin/glypher" help >"$work/commands.txt" 2>&1 || fail "help: $(cat "$work/commands.txt")"
+grep -q "^  set-icon " "$work/commands.txt" || fail "glypher help: $(cat "$work/commands.txt")"
 
 # First start: the help file comes from share/glypher, the settings go to the per-user folder,
 # the drive mapping is saved, and the closing screen is printed (a headless run).

@@ -65,11 +65,15 @@ struct Commands : ::testing::Test {
     }
 
     // Runs glypher with the platform options of a test (program folder, clock) and the words.
+    // D: is the sandbox: the DOS name of the sandbox's folder in /tmp is an alias numbered over
+    // the other tests' folders there, and changes while they come and go.
     Result run(const std::string& words, const std::string& input = "") const {
         Result r;
         const fs::path out = box.root / "out.txt", err = box.root / "err.txt";
-        const std::string cmd = "cd '" + box.root.string() + "' && '" GLYPHER_BIN "' --home '" +
-                                box.home.string() + "' --clock 2026-12-22T10:30:00 " + words +
+        // A configuration of its own: other tests remember drive mappings in the shared one.
+        const std::string cmd = "cd '" + box.root.string() + "' && XDG_CONFIG_HOME='" +
+                                (box.root / "config").string() + "' '" GLYPHER_BIN "' --home '" +
+                                box.home.string() + "' --clock 2026-12-22T10:30:00 --drive D='" + box.root.string() + "' " + words +
                                 " >'" + out.string() + "' 2>'" + err.string() + "' <" +
                                 (input.empty() ? "/dev/null" : input);
         const int status = std::system(cmd.c_str());
@@ -353,8 +357,11 @@ TEST_F(Commands, SetIconShowsItsProgressOnATerminalOnly) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::chdir(box.root.c_str());
+        ::setenv("XDG_CONFIG_HOME", (box.root / "config").c_str(), 1);
         const std::string home = box.home.string();
-        ::execl(GLYPHER_BIN, GLYPHER_BIN, "--home", home.c_str(), "set-icon", "--force",
+        const std::string drive = "D=" + box.root.string();
+        ::execl(GLYPHER_BIN, GLYPHER_BIN, "--home", home.c_str(), "--drive", drive.c_str(),
+                "set-icon", "--force",
                 "--recursive", "NEWJ,2", "geos", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -461,4 +468,31 @@ TEST_F(Commands, TokenDatabaseCommandsOnTheRealDatabases) {
     EXPECT_EQ(option.exit_code, 0) << option.err;
     EXPECT_EQ(snapshot(box.root / "pictures"), snapshot(box.root / "option"));
     EXPECT_GT(snapshot(box.root / "pictures").size(), 29u);
+}
+
+TEST_F(Commands, ADatabaseOnlyThePatternScanReadsAndPathsOutsideTheDrives) {
+    // C: is the drive folder, its C:\GEOWORKS holds a database whose structure does not read
+    // (entries at 254 + 8k, marker 38h); the files lie outside it.
+    std::string db(4096, '\0');
+    for (const auto& [k, id] : {std::pair{1, std::string("ABCD\x07")}, {5, "WXYZ\x02"}}) {
+        const std::size_t at = 254 + 8 * static_cast<std::size_t>(k);
+        db.replace(at, 5, id);
+        db[at + 6] = '\x38';
+    }
+    box.write(box.drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000", db);
+    const std::string drive = "--drive C='" + box.drive.string() + "' ";
+
+    const Result set = run(drive + "set-icon WXYZ,2 geos/DOCUMENT/LETTER.000");
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(box.read(tree / "DOCUMENT" / "LETTER.000").substr(56, 6),
+              std::string("WXYZ\x02\x00", 6));
+    EXPECT_EQ(run(drive + "set-icon WXYZ,3 geos/DOCUMENT/LETTER.000").exit_code, 1);
+    const Result files = run(drive + "files geos/DOCUMENT/LETTER.000");
+    EXPECT_EQ(files.out.substr(0, 24), "LETTER.000   WXYZ,2     ");
+    const Result dump = run(drive + "dump-icons");
+    EXPECT_NE(dump.out.find("\r\n<NUL>,0    ABCD,7     WXYZ,2\r\n"), std::string::npos) << dump.out;
+    const Result icons = run(drive + "icons");
+    EXPECT_EQ(icons.exit_code, 0);
+    EXPECT_EQ(icons.out, "ABCD,7      local  (no picture)\nWXYZ,2      local  (no picture)\n");
+    EXPECT_NE(icons.err.find("its structure does not read"), std::string::npos);
 }
