@@ -240,12 +240,22 @@ void note_left_out(std::FILE* to, std::string_view name, const PictureCounts& co
                      n, name.data(), counts.cut_short, counts.cut_short == 1 ? "" : "s");
 }
 
-bool load_pictures(const std::function<bool()>& stop) {
+bool load_pictures(const std::function<bool()>& stop, std::vector<ReadTdbFile>* read) {
     clear_pictures();
     const std::function<bool()> halt = stop ? stop : [] { return plat::quit_pending(); };
     auto one_file = [&](std::string_view path) {
         std::vector<std::uint8_t> bytes;
-        if (tdb_load_file(path, bytes) != 0) return true;
+        ReadTdbFile* known = nullptr;
+        if (read)
+            for (ReadTdbFile& f : *read)
+                if (f.path == path && !f.bytes.empty()) {
+                    known = &f; // taken once (a second file of the same path is read again)
+                    break;
+                }
+        if (known)
+            bytes = std::move(known->bytes);
+        else if (tdb_load_file(path, bytes) != 0)
+            return true;
         const FilePictures r = read_file_pictures(bytes, halt);
         note_left_out(stderr, path, r.counts);
         return !r.stopped;

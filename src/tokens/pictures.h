@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,7 @@ struct PictureChoice {
 // Reads the pictures of one database file, within the limits; remembers what it has looked at
 // (an item named many times is read once).
 class PictureReader {
-public:
+  public:
     PictureReader(std::span<const std::uint8_t> file, const TdbStructure& s,
                   PictureLimits limits = {});
     // The picture the windows show of the entry: of the monikers that read, the one
@@ -65,7 +66,7 @@ public:
     bool decode(const PictureChoice& c, Picture& out, std::size_t& entry_decoded);
     const PictureCounts& counts() const { return counts_; }
 
-private:
+  private:
     struct Looked {
         MonikerResult result = MonikerResult::format;
         PictureChoice choice;
@@ -109,8 +110,7 @@ struct FilePictures {
 // that has a picture already keeps it). `stop`, when given, is asked now and then (at most a few
 // milliseconds of work apart) and ends the reading when it says true.
 FilePictures read_file_pictures(std::span<const std::uint8_t> file,
-                                const std::function<bool()>& stop = {},
-                                PictureLimits limits = {});
+                                const std::function<bool()>& stop = {}, PictureLimits limits = {});
 // The same without a stop: the number of live entries with a picture; -1 when the file's
 // structure does not read.
 int keep_file_pictures(std::span<const std::uint8_t> file);
@@ -124,5 +124,11 @@ void note_left_out(std::FILE* to, std::string_view name, const PictureCounts& co
 // Shows nothing: a database that is missing or does not read simply gives no pictures. `stop`
 // as for read_file_pictures; true when the pictures were read to the end. Without a `stop` a
 // pending quit request ends it.
-bool load_pictures(const std::function<bool()>& stop);
+// `read`: files the caller has read already (their paths and bytes, as TDB_READ keeps them),
+// so that they are not read again.
+struct ReadTdbFile {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+bool load_pictures(const std::function<bool()>& stop, std::vector<ReadTdbFile>* read = nullptr);
 void LOADPICT();

@@ -199,9 +199,19 @@ Scan list_live(const TdbStructure& s, std::string_view title, int32 records, int
 // the caller.
 Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int32& offset,
                int32 total, double& fraction, Seen& seen, int16& result, bool& scanned,
-               bool shared, bool& has_errors) {
+               bool shared, bool& has_errors, std::vector<ReadTdbFile>* read) {
     std::vector<uint8_t> bytes;
     const int16 loaded = tdb_load_file(path, bytes);
+    // The bytes are kept for the caller once the list has them.
+    struct Keep {
+        std::vector<ReadTdbFile>* read;
+        std::string_view path;
+        std::vector<uint8_t>& bytes;
+        bool loaded;
+        ~Keep() {
+            if (read && loaded) read->push_back({std::string(path), std::move(bytes)});
+        }
+    } keep{read, path, bytes, loaded == 0};
     // What GEOS checks when it opens the file: a failure there makes it delete the database.
     // (Bytes without the GEOS signature are no GEOS file at all; the list says how it read them.)
     if (loaded == 0 && has_geos_signature(bytes) &&
@@ -249,10 +259,11 @@ void TDB_OPS(int16& result) {
         return;
     }
     if (item != 3) return;
-    TDB_READ(result);
-    // The pictures follow the list, and go with it; a cancel while they are read cancels the
-    // read.
-    if (nums.icon_count > 0 && !load_pictures(cancel_requested)) {
+    // The files are read once: the pictures follow the list from the same bytes, and go with
+    // it; a cancel while they are read cancels the read.
+    std::vector<ReadTdbFile> read;
+    TDB_READ(result, &read);
+    if (nums.icon_count > 0 && !load_pictures(cancel_requested, &read)) {
         nums.icon_count = 0;
         nums.selected_icon_index = -1;
         opt.icons_by_scan = false;
@@ -260,7 +271,7 @@ void TDB_OPS(int16& result) {
     if (nums.icon_count == 0) clear_pictures();
 }
 
-void TDB_READ(int16& result) {
+void TDB_READ(int16& result, std::vector<ReadTdbFile>* read) {
     result = 0;
     const Text<45> hint = tdb_text45(65);
     STATLINE(hint.trim());
@@ -297,12 +308,12 @@ void TDB_READ(int16& result) {
     bool scanned = false, has_errors = false;
     if (outcome == Scan::done)
         outcome = read_file(scan_state, strs.local_tdb_path.trim(), title.view(), offset, total,
-                            fraction, seen, result, scanned, false, has_errors);
+                            fraction, seen, result, scanned, false, has_errors, read);
     if ((outcome == Scan::done || outcome == Scan::full) && opt.use_shared_tdb) {
         title = tdb_text45(67);
         TDB_TITL(title.view());
         outcome = read_file(scan_state, strs.shared_tdb_path.trim(), title.view(), offset, total,
-                            fraction, seen, result, scanned, true, has_errors);
+                            fraction, seen, result, scanned, true, has_errors, read);
         if (outcome == Scan::shared_missing) {
             // The local icons stay; GEOS itself goes on without a shared database it cannot find.
             tdb_message({tdb_text(140), tdb_path_text(strs.shared_tdb_path.trim()), tdb_text(141)});

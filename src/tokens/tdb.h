@@ -2,6 +2,8 @@
 // use_shared_tdb is on, the shared one (the scan itself is in tokens/tdbscan.h).
 #pragma once
 
+#include <vector>
+
 #include "common/status.h"
 
 // The command of the Icons menu item that is current (scr.current_item[menu.current_menu]):
@@ -15,8 +17,10 @@ void TDB_OPS(int16& result);
 // local and then the shared database, in the order first met (icon_list, icon_count), at most
 // max(sizes / 1000, 100) icons. Clears icons_sorted and sets selected_icon_index to -1; sorts
 // the list afterwards when sort_icons_after_read is on. Esc, Ctrl+C or the right mouse button
-// cancel and leave an empty list, as a failed open does.
-void TDB_READ(int16& result);
+// cancel and leave an empty list, as a failed open does. `read`: where the files read are kept
+// (their paths and bytes), for the pictures that follow the list.
+struct ReadTdbFile;
+void TDB_READ(int16& result, std::vector<ReadTdbFile>* read = nullptr);
 
 // The most icons a read takes for the given estimate (about one per 1000 bytes of the files):
 // at least 100, at most what a 16-bit count holds.
