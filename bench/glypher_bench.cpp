@@ -19,9 +19,9 @@
 //
 // The window runs need a display (make bench runs this under xvfb-run); without one they are
 // left out. Sizes and the number of runs are options.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,15 +51,15 @@ struct Config {
     std::string program, bare, shared = "../shared/data/geos";
     int runs = 11;
     std::vector<int> list_files = {1000, 10000, 100000}; // GEOS files of the listings
-    int unsorted_files = 10000;                         // the listing without the sort
-    std::vector<int> change_files = {1000, 10000};      // files whose icon is changed
-    std::vector<int> set_icon_files = {10000};          // files of glypher set-icon
-    std::vector<int> shell_list_files = {100000};       // files of glypher files
-    std::vector<int> dir_files = {10000, 100000};       // entries of the folders Change Path lists
-    int walk_folders = 1024;                            // folders with descriptors of the walk
-    int vm_icons = 2700;  // icons of the generated token database (its index fills one block)
+    int unsorted_files = 10000;                          // the listing without the sort
+    std::vector<int> change_files = {1000, 10000};       // files whose icon is changed
+    std::vector<int> set_icon_files = {10000};           // files of glypher set-icon
+    std::vector<int> shell_list_files = {100000};        // files of glypher files
+    std::vector<int> dir_files = {10000, 100000};        // entries of the folders Change Path lists
+    int walk_folders = 1024;                             // folders with descriptors of the walk
+    int vm_icons = 2700; // icons of the generated token database (its index fills one block)
     std::vector<int> scan_kb = {490, 8192}; // sizes of the databases only the pattern scan reads
-    std::string only;     // the commands whose names contain this text
+    std::string only;                       // the commands whose names contain this text
     bool window = true, headless = true;
 };
 
@@ -141,8 +141,8 @@ test_support::Bytes bitmap_moniker(int width, int height, bool colour, int seed)
     for (int y = 0; y < height; ++y) {
         Bytes row(static_cast<std::size_t>(mask_bytes), 0xFF);
         for (int x = 0; x < pixel_bytes; ++x)
-            row.push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + seed) % 5 == 0 ? seed * 17 + y
-                                                                                   : 0x77));
+            row.push_back(
+                static_cast<std::uint8_t>((x * 7 + y * 3 + seed) % 5 == 0 ? seed * 17 + y : 0x77));
         for (std::size_t at = 0; at < row.size();) {
             std::size_t same = 1;
             while (at + same < row.size() && same < 128 && row[at + same] == row[at]) ++same;
@@ -224,19 +224,19 @@ enum class Mode { window, headless };
 enum class Span { marks, startup, process };
 
 struct Command {
-    std::string name{};   // as the table shows it
-    fs::path drive{};     // the host folder of C:
-    std::string folder{}; // the current folder (below the drive), empty: the drive's root
-    bool sorted = true; // the settings' sorting
-    bool files_mode = true;        // the settings' mode of Select Folders/Files
-    std::string script{};          // with a mark before the key that starts the command and a
-                                   // mark (then a dump) when idle after it
-    std::string expect{};          // a text the last dump shows when the command did its work
+    std::string name{};     // as the table shows it
+    fs::path drive{};       // the host folder of C:
+    std::string folder{};   // the current folder (below the drive), empty: the drive's root
+    bool sorted = true;     // the settings' sorting
+    bool files_mode = true; // the settings' mode of Select Folders/Files
+    std::string script{};   // with a mark before the key that starts the command and a
+                            // mark (then a dump) when idle after it
+    std::string expect{};   // a text the last dump shows when the command did its work
     std::vector<std::string> bare{}; // the bare C program's arguments; "{found}" is replaced by
-                                   // the number the warm-up's last screen shows before "found"
+                                     // the number the warm-up's last screen shows before "found"
     Span span = Span::marks;
-    std::vector<std::string> args{};    // the program's arguments instead of a script
-    std::function<void()> before{};     // puts the files back before each run
+    std::vector<std::string> args{};      // the program's arguments instead of a script
+    std::function<void()> before{};       // puts the files back before each run
     std::function<void()> after_warmup{}; // learns from the warm-up what the bare side needs
     std::optional<Mode> only_mode{};      // runs in this mode only (what bare C does differs)
 };
@@ -323,13 +323,12 @@ std::string last_screen(const std::string& out) {
 
 // The seconds of one run of `Span` from the stamps, or nothing (with the reason) when the run
 // did not stamp what it should.
-std::optional<double> span_of(Span span, const Process& p, const std::string& err,
-                              std::string& why, double& peak_mb) {
+std::optional<double> span_of(Span span, const Process& p, const std::string& err, std::string& why,
+                              double& peak_mb) {
     peak_mb = 0;
     const std::vector<Mark> marks = marks_of(err, &peak_mb);
     switch (span) {
-    case Span::process:
-        return p.ended - p.started;
+    case Span::process: return p.ended - p.started;
     case Span::startup:
         if (marks.empty()) break;
         return marks[0].done - p.started;
@@ -348,8 +347,8 @@ std::optional<Sample> time_program(const Config& cfg, const Sandbox& box, const 
     const fs::path cwd = c.folder.empty() ? c.drive : c.drive / c.folder;
     std::string command = "cd " + quote(cwd.string()) + " && exec " + quote(cfg.program) +
                           (mode == Mode::headless ? " --headless" : " --scale 1 --windowed") +
-                          " --home " + quote(box.home.string()) + " --drive C=" +
-                          quote(c.drive.string());
+                          " --home " + quote(box.home.string()) +
+                          " --drive C=" + quote(c.drive.string());
     if (c.args.empty())
         command += " --script " + quote((box.root / "script.txt").string()) + " -FL";
     for (const std::string& a : c.args) command += " " + quote(a);
@@ -366,8 +365,8 @@ std::optional<Sample> time_program(const Config& cfg, const Sandbox& box, const 
                     (c.expect.empty() || shown.find(c.expect) != std::string::npos);
     if (!ok || !t) {
         std::cerr << "glypher_bench: " << c.name << " ("
-                  << (mode == Mode::window ? "window" : "headless") << "): exit status "
-                  << p.status << ", " << why << ", \"" << c.expect << "\" "
+                  << (mode == Mode::window ? "window" : "headless") << "): exit status " << p.status
+                  << ", " << why << ", \"" << c.expect << "\" "
                   << (shown.find(c.expect) == std::string::npos ? "not shown" : "shown") << "\n"
                   << err << shown;
         return std::nullopt;
@@ -458,8 +457,8 @@ std::string time_cell(const std::vector<double>& v, std::size_t runs) {
     const double floor = resolvable_seconds();
     for (double s : v)
         if (s < floor) return "unresolved (under " + milliseconds(floor) + " ms)";
-    std::string cell = milliseconds(*std::min_element(v.begin(), v.end())) + " / " +
-                       milliseconds(median(v));
+    std::string cell =
+        milliseconds(*std::min_element(v.begin(), v.end())) + " / " + milliseconds(median(v));
     if (v.size() < runs) cell += " (" + std::to_string(v.size()) + " runs)";
     return cell;
 }
@@ -522,23 +521,40 @@ int main(int argc, char** argv) {
             usage();
             return 0;
         }
-        if (a == "--program") cfg.program = value();
-        else if (a == "--bare") cfg.bare = value();
-        else if (a == "--shared") cfg.shared = value();
-        else if (a == "--runs") ok = number(cfg.runs);
-        else if (a == "--only") cfg.only = value();
-        else if (a == "--list-files") ok = numbers(cfg.list_files);
-        else if (a == "--unsorted-files") ok = number(cfg.unsorted_files);
-        else if (a == "--change-files") ok = numbers(cfg.change_files);
-        else if (a == "--set-icon-files") ok = numbers(cfg.set_icon_files);
-        else if (a == "--shell-list-files") ok = numbers(cfg.shell_list_files);
-        else if (a == "--dir-files") ok = numbers(cfg.dir_files);
-        else if (a == "--walk-folders") ok = number(cfg.walk_folders);
-        else if (a == "--vm-icons") ok = number(cfg.vm_icons) && cfg.vm_icons <= 2700;
-        else if (a == "--scan-kb") ok = numbers(cfg.scan_kb);
-        else if (a == "--no-window") cfg.window = false;
-        else if (a == "--no-headless") cfg.headless = false;
-        else ok = false;
+        if (a == "--program")
+            cfg.program = value();
+        else if (a == "--bare")
+            cfg.bare = value();
+        else if (a == "--shared")
+            cfg.shared = value();
+        else if (a == "--runs")
+            ok = number(cfg.runs);
+        else if (a == "--only")
+            cfg.only = value();
+        else if (a == "--list-files")
+            ok = numbers(cfg.list_files);
+        else if (a == "--unsorted-files")
+            ok = number(cfg.unsorted_files);
+        else if (a == "--change-files")
+            ok = numbers(cfg.change_files);
+        else if (a == "--set-icon-files")
+            ok = numbers(cfg.set_icon_files);
+        else if (a == "--shell-list-files")
+            ok = numbers(cfg.shell_list_files);
+        else if (a == "--dir-files")
+            ok = numbers(cfg.dir_files);
+        else if (a == "--walk-folders")
+            ok = number(cfg.walk_folders);
+        else if (a == "--vm-icons")
+            ok = number(cfg.vm_icons) && cfg.vm_icons <= 2700;
+        else if (a == "--scan-kb")
+            ok = numbers(cfg.scan_kb);
+        else if (a == "--no-window")
+            cfg.window = false;
+        else if (a == "--no-headless")
+            cfg.headless = false;
+        else
+            ok = false;
         if (!ok) return usage();
     }
     if (cfg.program.empty() || cfg.bare.empty()) return usage();
@@ -583,8 +599,10 @@ int main(int argc, char** argv) {
         return d;
     };
     auto add_tdb = [&](const std::string& name, const fs::path& d) {
-        commands.push_back({.name = "Read Token Database, " + name, .drive = d,
-                            .script = read_tdb, .expect = "Icons:",
+        commands.push_back({.name = "Read Token Database, " + name,
+                            .drive = d,
+                            .script = read_tdb,
+                            .expect = "Icons:",
                             .bare = {"tdb", (d / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000").string(),
                                      "{found}", swap}});
     };
@@ -595,8 +613,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string bytes = read_file(file);
-        add_tdb("real " + std::string(real) + " database (" +
-                    std::to_string(bytes.size() / 1024) + " KB)",
+        add_tdb("real " + std::string(real) + " database (" + std::to_string(bytes.size() / 1024) +
+                    " KB)",
                 database_drive(real, bytes));
     }
     fs::path vm_drive;
@@ -619,29 +637,43 @@ int main(int argc, char** argv) {
     geos_sizes.push_back(cfg.unsorted_files);
     std::sort(geos_sizes.begin(), geos_sizes.end());
     geos_sizes.erase(std::unique(geos_sizes.begin(), geos_sizes.end()), geos_sizes.end());
-    for (int n : geos_sizes)
-        if (wanted("Select Folders/Files")) geos_folder(drive / list_folder(n), n);
+    // A folder is made when a command that lists it is wanted.
+    for (int n : geos_sizes) {
+        const bool listed =
+            (std::find(cfg.list_files.begin(), cfg.list_files.end(), n) != cfg.list_files.end() &&
+             wanted("Select Folders/Files (" + thousands(n) + " files)")) ||
+            (n == cfg.unsorted_files &&
+             wanted("Select Folders/Files, unsorted (" + thousands(n) + " files)"));
+        if (listed) geos_folder(drive / list_folder(n), n);
+    }
     for (int n : cfg.list_files) {
         const std::string shown = std::to_string(std::min(n, list_holds));
-        commands.push_back({.name = "Select Folders/Files (" + thousands(n) + " files)",
-                            .drive = drive, .folder = list_folder(n), .script = listing,
-                            .expect = shown + " found",
-                            .bare = {"list", (drive / list_folder(n)).string(), swap, shown,
-                                     "sort"}});
+        commands.push_back(
+            {.name = "Select Folders/Files (" + thousands(n) + " files)",
+             .drive = drive,
+             .folder = list_folder(n),
+             .script = listing,
+             .expect = shown + " found",
+             .bare = {"list", (drive / list_folder(n)).string(), swap, shown, "sort"}});
     }
     {
         const int n = cfg.unsorted_files;
         const std::string shown = std::to_string(std::min(n, list_holds));
         commands.push_back({.name = "Select Folders/Files, unsorted (" + thousands(n) + " files)",
-                            .drive = drive, .folder = list_folder(n), .sorted = false,
-                            .script = listing, .expect = shown + " found",
+                            .drive = drive,
+                            .folder = list_folder(n),
+                            .sorted = false,
+                            .script = listing,
+                            .expect = shown + " found",
                             .bare = {"list", (drive / list_folder(n)).string(), swap, shown}});
     }
 
     // The walk: the folder itself and folders of 31 subfolders each below it, every one with a
     // descriptor.
     const std::string walk = "WALK";
-    if (wanted("walk")) {
+    const std::string walk_name = "Select Folders/Files, folder walk (" +
+                                  thousands(cfg.walk_folders) + " folders with descriptors)";
+    if (wanted(walk_name)) {
         write_file(drive / walk / "@DIRNAME.000", geos_header("Walk"));
         for (int k = 0; k + 1 < cfg.walk_folders; ++k) {
             char name[16], long_name[40];
@@ -655,10 +687,13 @@ int main(int argc, char** argv) {
             write_file(folder / "@DIRNAME.000", geos_header(long_name));
         }
     }
-    commands.push_back({.name = "Select Folders/Files, folder walk (" +
-                                thousands(cfg.walk_folders) + " folders with descriptors)",
-                        .drive = drive, .folder = walk, .sorted = false, .files_mode = false,
-                        .script = listing, .expect = std::to_string(cfg.walk_folders) + " found",
+    commands.push_back({.name = walk_name,
+                        .drive = drive,
+                        .folder = walk,
+                        .sorted = false,
+                        .files_mode = false,
+                        .script = listing,
+                        .expect = std::to_string(cfg.walk_folders) + " found",
                         .bare = {"walk", (drive / walk).string(), swap}});
 
     // Change Icon in File(s): the folder listed with every file marked ("Select Options", its
@@ -667,15 +702,21 @@ int main(int argc, char** argv) {
     // each run writes the same bytes, as the warm-up did.
     for (int n : cfg.change_files) {
         const std::string folder = "CHANGE" + std::to_string(n);
-        if (wanted("Change Icon")) geos_folder(drive / folder, n);
-        commands.push_back(
-            {.name = "Change Icon in File(s) (" + thousands(n) + " files)", .drive = drive,
-             .folder = folder,
-             .script = "idle\nclick 1 32\nkey Enter\nidle\nkey Esc\nidle\nclick 1 32\nkey Down\nkey Enter\n"
-             "idle\nkey Down\nkey Enter\nidle\nkey Esc\nidle\nclick 1 44\nkey Up\nkey Up\nkey Up\n"
-             "key Up\nkey Enter\nidle\ntype NEWI,42\nkey Enter\nidle\nkey Y\nidle\nkey Up\nkey Up\n"
-             "key Up\nkey Enter\nidle\nmark\nkey Y\n" + end,
-             .expect = "NEWI", .bare = {"change", (drive / folder).string()}});
+        if (wanted("Change Icon in File(s) (" + thousands(n) + " files)"))
+            geos_folder(drive / folder, n);
+        commands.push_back({.name = "Change Icon in File(s) (" + thousands(n) + " files)",
+                            .drive = drive,
+                            .folder = folder,
+                            .script = "idle\nclick 1 32\nkey Enter\nidle\nkey Esc\nidle\nclick 1 "
+                                      "32\nkey Down\nkey Enter\n"
+                                      "idle\nkey Down\nkey Enter\nidle\nkey Esc\nidle\nclick 1 "
+                                      "44\nkey Up\nkey Up\nkey Up\n"
+                                      "key Up\nkey Enter\nidle\ntype NEWI,42\nkey Enter\nidle\nkey "
+                                      "Y\nidle\nkey Up\nkey Up\n"
+                                      "key Up\nkey Enter\nidle\nmark\nkey Y\n" +
+                                      end,
+                            .expect = "NEWI",
+                            .bare = {"change", (drive / folder).string()}});
     }
 
     // The shell command glypher set-icon, as whole processes: the program looks the ID up in the
@@ -685,31 +726,35 @@ int main(int argc, char** argv) {
     // from run to run, as with Change Icon.
     for (int n : cfg.set_icon_files) {
         const std::string folder = "SETICON" + std::to_string(n);
-        if (wanted("glypher set-icon")) geos_folder(drive / folder, n);
-        commands.push_back(
-            {.name = "glypher set-icon (" + thousands(n) + " files)", .drive = drive,
-             .bare = {"change", (drive / folder).string()}, .span = Span::process,
-             .args = {"set-icon", "--tdb",
-                      (vm_drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000").string(), "VA00,0",
-                      (drive / folder).string()}});
+        if (wanted("glypher set-icon (" + thousands(n) + " files)")) geos_folder(drive / folder, n);
+        commands.push_back({.name = "glypher set-icon (" + thousands(n) + " files)",
+                            .drive = drive,
+                            .bare = {"change", (drive / folder).string()},
+                            .span = Span::process,
+                            .args = {"set-icon", "--tdb",
+                                     (vm_drive / "GEOWORKS" / "PRIVDATA" / "TOKEN_DA.000").string(),
+                                     "VA00,0", (drive / folder).string()}});
     }
     // glypher files on a folder of GEOS files, as whole processes (its output, one line per
     // file, goes to the benchmark): the bare C program reads the same files' first bytes and
     // writes a record of each to a swap file.
     for (int n : cfg.shell_list_files) {
-        if (wanted("glypher files") && !fs::exists(drive / list_folder(n)))
+        if (wanted("glypher files (" + thousands(n) + " files)") &&
+            !fs::exists(drive / list_folder(n)))
             geos_folder(drive / list_folder(n), n);
         commands.push_back(
-            {.name = "glypher files (" + thousands(n) + " files)", .drive = drive,
+            {.name = "glypher files (" + thousands(n) + " files)",
+             .drive = drive,
              .bare = {"list", (drive / list_folder(n)).string(), swap, std::to_string(n)},
-             .span = Span::process, .args = {"files", (drive / list_folder(n)).string()}});
+             .span = Span::process,
+             .args = {"files", (drive / list_folder(n)).string()}});
     }
 
     // Change Path into a folder not read before: P<n> holds the one subfolder D of n files.
     for (int n : cfg.dir_files) {
         const std::string parent = "P" + std::to_string(n);
         const fs::path d = drive / parent / "D";
-        if (wanted("Change Path")) {
+        if (wanted("Change Path into a folder not read before (" + thousands(n) + " entries)")) {
             fs::create_directories(d);
             for (int k = 0; k < n; ++k) {
                 char name[16];
@@ -717,11 +762,13 @@ int main(int argc, char** argv) {
                 write_file(d / name, "");
             }
         }
-        commands.push_back({.name = "Change Path into a folder not read before (" +
-                                    thousands(n) + " entries)",
-                            .drive = drive, .folder = parent, .script = change_into,
-                            .expect = " found",
-                            .bare = {"dirs", swap, (drive / parent).string(), d.string()}});
+        commands.push_back(
+            {.name = "Change Path into a folder not read before (" + thousands(n) + " entries)",
+             .drive = drive,
+             .folder = parent,
+             .script = change_into,
+             .expect = " found",
+             .bare = {"dirs", swap, (drive / parent).string(), d.string()}});
     }
 
     // The export of every icon picture of the real database, as whole processes: the bare C
@@ -731,10 +778,12 @@ int main(int argc, char** argv) {
     const fs::path out = root / "export", bare_out = root / "bare-export",
                    list = root / "export.txt";
     if (fs::exists(export_db)) {
-        Command c{.name = "--export-icons, real misc database", .drive = drive,
-                  .bare = {"export", list.string(), bare_out.string()}, .span = Span::process,
-                  .args = {"--export-icons", out.string(), "--tdb",
-                           fs::absolute(export_db).string()}};
+        Command c{
+            .name = "--export-icons, real misc database",
+            .drive = drive,
+            .bare = {"export", list.string(), bare_out.string()},
+            .span = Span::process,
+            .args = {"--export-icons", out.string(), "--tdb", fs::absolute(export_db).string()}};
         c.before = [out, bare_out] {
             fs::remove_all(out);
             fs::remove_all(bare_out);
@@ -752,14 +801,20 @@ int main(int argc, char** argv) {
     // first key; the bare C program reads the settings and the help file, makes the swap files
     // and reads the folder, and in the window's row opens a window and shows its first picture.
     fs::create_directories(drive / "EMPTY");
-    commands.push_back({.name = "Start-up in an empty folder", .drive = drive, .folder = "EMPTY",
+    commands.push_back({.name = "Start-up in an empty folder",
+                        .drive = drive,
+                        .folder = "EMPTY",
                         .script = "idle\nmark\nquit\n",
                         .bare = {"startup", box.home.string(), (drive / "EMPTY").string()},
-                        .span = Span::startup, .only_mode = Mode::headless});
-    commands.push_back({.name = "Start-up in an empty folder, with its window", .drive = drive,
-                        .folder = "EMPTY", .script = "idle\nmark\nquit\n",
+                        .span = Span::startup,
+                        .only_mode = Mode::headless});
+    commands.push_back({.name = "Start-up in an empty folder, with its window",
+                        .drive = drive,
+                        .folder = "EMPTY",
+                        .script = "idle\nmark\nquit\n",
                         .bare = {"{window}", box.home.string(), (drive / "EMPTY").string()},
-                        .span = Span::startup, .only_mode = Mode::window});
+                        .span = Span::startup,
+                        .only_mode = Mode::window});
 
     // The files reach the disk before anything is timed: their write-back would otherwise run
     // beside the first runs and slow both sides by chance.

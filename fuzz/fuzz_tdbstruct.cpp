@@ -1,11 +1,13 @@
-// The structure of a token database. Any bytes: an error leaves nothing behind; a structure
-// read names only bytes of the file (the VM header, the index, every entry inside the index),
-// the entries are the index's after its dummy, in order; every item and block it points to lies
-// in the file; the first live entry of an ID is the one found; a second read gives the same.
+// The structure of a token database, and its check. Any bytes: an error leaves nothing
+// behind; a structure read names only bytes of the file (the VM header, the index, every entry
+// inside the index), the entries are the index's after its dummy, in order; every item and
+// block it points to lies in the file; the first live entry of an ID is the one found; a second
+// read gives the same.
 #include <cstring>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "tokens/tdbcheck.h"
 #include "tokens/tdbstruct.h"
 
 namespace {
@@ -21,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file = fuzz_bytes(data, size);
     TdbStructure s;
     const TdbStructError e = read_tdb_structure(file, s);
+    // The checker on the same bytes: every finding has a place and words; what it finds on the
+    // open path alone it finds in the full check; a file it calls sound reads.
+    const TdbCheck check = check_tdb(file);
+    for (const TdbFinding& f : check.findings) FUZZ_CHECK(!f.place.empty() && !f.text.empty());
+    FUZZ_CHECK(!check_tdb(file, TdbCheckDepth::open_path).fatal() || check.fatal());
+    if (check.sound()) FUZZ_CHECK(e == TdbStructError::none);
     FUZZ_CHECK(!tdb_struct_error_name(e).empty());
     if (e != TdbStructError::none) {
         FUZZ_CHECK(s.entries.empty());

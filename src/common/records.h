@@ -74,8 +74,6 @@ struct StringState {
     IconId selected_icon;
     // The one-character marker of folders without a descriptor in the directory list.
     char list_marker;
-    // The first four bytes of every GEOS file (C7h 45h C1h 53h), set at start-up (GEOSINIT).
-    char geos_signature[4];
 };
 
 // ---------------------------------------------------------------------------- IntegerState

@@ -251,7 +251,7 @@ ChangeStep change_file(std::string_view path, const IconId& icon, const char* no
     code = files::read_record(f, 1, original);
     // A file that is no GEOS file (or no longer one, replaced since the list was built) has no
     // header to change, nor has one too short for a header: both are left alone.
-    const bool signature = std::memcmp(original, strs.geos_signature, 4) == 0;
+    const bool signature = has_geos_signature(original);
     if (code == status::end_of_file || (code == 0 && !signature)) {
         files::close(f);
         code = status::end_of_file;
@@ -285,8 +285,8 @@ ChangeStep change_file(std::string_view path, const IconId& icon, const char* no
 
 void set_header_icon(std::span<std::uint8_t, 256> header, const IconId& icon,
                      const char* note_template, int16 year, IconId& old_icon) {
-    old_icon = icon_id_at(header, geos_header::token);
-    put_icon_id(header, geos_header::token, icon);
+    old_icon = header_token(header);
+    set_header_token(header, icon);
     char* notes = reinterpret_cast<char*>(header.data() + geos_header::notes);
     if (CHGNOTES(notes, note_template)) CHGNOTE(note_template, old_icon, icon, year, notes);
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-void put16(unsigned char* header, int offset, int value) {
-    header[offset] = static_cast<unsigned char>(value & 0xFF);
-    header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
 // The date and time of now, read so that a midnight between the two readings cannot pair the
 // old date with the new time.
 void now(int16& year, int16& month, int16& day, int16& hour, int16& minute, int16& second) {
@@ -43,29 +38,21 @@ void now(int16& year, int16& month, int16& day, int16& hour, int16& minute, int1
 void descriptor_header(const Text<12>& long_name, int16 major, int16 minor, bool picture,
                        std::string_view notes, uint16_t date, uint16_t time,
                        std::span<std::uint8_t, 256> bytes) {
-    unsigned char* header = bytes.data();
-    std::memset(header, 0, geos_header::size);
-    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
-    std::memcpy(header, signature, 4);
-    std::memcpy(header + geos_header::long_name, long_name.c, long_name.trimmed());
-    header[36] = 0xBA;
-    header[39] = 0xB9;
-    put16(header, geos_header::file_type, 4);
-    put16(header, geos_header::release, major);
-    put16(header, geos_header::release + 2, minor);
-    put16(header, geos_header::release + 4, major);
-    put16(header, geos_header::release + 6, minor);
-    put16(header, 52, 1);
-    if (picture) {
-        std::memcpy(header + geos_header::token, "fPIX", 4);
-        put16(header, geos_header::manufacturer, 255);
-    }
-    std::memcpy(header + geos_header::creator, glypher_creator, 4);
-    put16(header, geos_header::creator_manufacturer, major);
-    const std::size_t note_bytes = std::min<std::size_t>(notes.size(), picture ? 95 : 94);
-    if (note_bytes > 0) std::memcpy(header + geos_header::notes, notes.data(), note_bytes);
-    put16(header, geos_header::created_date, date);
-    put16(header, geos_header::created_time, time);
+    NewGeosHeader h;
+    h.long_name = long_name.trim();
+    h.long_name_rest[0] = 0xBA;
+    h.long_name_rest[3] = 0xB9;
+    h.file_type = 4;
+    h.release_major = static_cast<uint16_t>(major);
+    h.release_minor = static_cast<uint16_t>(minor);
+    h.protocol_major = 1;
+    if (picture) h.token = IconId{{'f', 'P', 'I', 'X'}, 255};
+    std::memcpy(h.creator.token, glypher_creator, 4);
+    h.creator.manufacturer = major;
+    h.notes = notes.substr(0, picture ? 95 : 94);
+    h.created_date = date;
+    h.created_time = time;
+    write_geos_header(h, bytes);
 }
 
 void VERSNUM(std::string_view version, int16& major, int16& minor) {

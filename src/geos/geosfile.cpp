@@ -5,13 +5,48 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/icon_id.h"
+#include "common/le_bytes.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/toolkit.h"
 
+bool has_geos_signature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= sizeof geos_header::signature &&
+           std::memcmp(bytes.data(), geos_header::signature, sizeof geos_header::signature) == 0;
+}
+
+IconId header_token(std::span<const std::uint8_t, geos_header::size> header) {
+    return icon_id_at(header, geos_header::token);
+}
+
+void set_header_token(std::span<std::uint8_t, geos_header::size> header, const IconId& token) {
+    put_icon_id(header, geos_header::token, token);
+}
+
+void write_geos_header(const NewGeosHeader& f, std::span<std::uint8_t, geos_header::size> header) {
+    namespace h = geos_header;
+    std::fill(header.begin(), header.end(), std::uint8_t{0});
+    std::memcpy(header.data(), h::signature, sizeof h::signature);
+    std::memcpy(header.data() + h::long_name, f.long_name.data(),
+                std::min<std::size_t>(f.long_name.size(), h::long_name_length));
+    std::memcpy(header.data() + h::long_name_rest, f.long_name_rest, h::long_name_rest_length);
+    le::put16(header, h::file_type, f.file_type);
+    le::put16(header, h::release, f.release_major);
+    le::put16(header, h::release + 2, f.release_minor);
+    le::put16(header, h::release + 4, f.release_major);
+    le::put16(header, h::release + 6, f.release_minor);
+    le::put16(header, h::protocol, f.protocol_major);
+    le::put16(header, h::protocol + 2, f.protocol_minor);
+    set_header_token(header, f.token);
+    put_icon_id(header, h::creator, f.creator);
+    std::memcpy(header.data() + h::notes, f.notes.data(),
+                std::min<std::size_t>(f.notes.size(), h::notes_length));
+    le::put16(header, h::created_date, f.created_date);
+    le::put16(header, h::created_time, f.created_time);
+}
+
 void GEOSINIT() {
-    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
-    std::memcpy(strs.geos_signature, signature, 4);
     // Screen characters (Ä Ö Ü ß ä ö ü ' ç, and 255) and their GEOS codes.
     static constexpr int16 screen[10] = {142, 153, 154, 225, 132, 148, 129, 39, 135, 255};
     static constexpr int16 geos[10] = {128, 133, 134, 167, 138, 154, 159, 213, 169, 255};
@@ -109,12 +144,10 @@ void CHK4GEOS(std::string_view directory, const Text<12>& dos_name, int16& statu
 
 int16 read_geos_header(std::span<const std::uint8_t> bytes, IconId& token, Text<32>& long_name) {
     if (bytes.size() < static_cast<std::size_t>(geos_header::scan_length)) return -1;
-    if (std::memcmp(bytes.data(), strs.geos_signature, 4) != 0) return -1;
+    if (!has_geos_signature(bytes)) return -1;
     unsigned char head[geos_header::scan_length];
     std::memcpy(head, bytes.data(), sizeof head);
-    std::memcpy(token.token, head + geos_header::token, 4);
-    token.manufacturer = static_cast<int16>(head[geos_header::manufacturer] |
-                                            head[geos_header::manufacturer + 1] << 8);
+    token = icon_id_at(bytes, geos_header::token);
     GEOS2PC(reinterpret_cast<char*>(head), geos_header::scan_length);
     std::memcpy(long_name.c, head + geos_header::long_name, geos_header::long_name_length);
     bool ended = false;

@@ -1,6 +1,7 @@
-// The GEOS file header: the test whether a DOS file is a GEOS file (CHK4GEOS), the translation
-// of header text from the GEOS character set to the screen code page (GEOS2PC), and the
-// start-up values both rely on (GEOSINIT).
+// The GEOS file header: its layout (the one place its fields are read and written), the test
+// whether a DOS file is a GEOS file (CHK4GEOS), the translation of header text from the GEOS
+// character set to the screen code page (GEOS2PC), and the start-up values it relies on
+// (GEOSINIT).
 //
 // Every GEOS file begins with a 256-byte header (numbers little-endian):
 //
@@ -11,7 +12,7 @@
 // | 40     | 2     | file type                                                          |
 // | 42     | 2     | file flags (bit 15: template)                                      |
 // | 44     | 8     | release: four 16-bit numbers                                       |
-// | 52     | 4     | two 16-bit numbers                                                 |
+// | 52     | 4     | protocol: two 16-bit numbers, major and minor                      |
 // | 56     | 4     | token characters                                                   |
 // | 60     | 2     | token manufacturer ID                                              |
 // | 62     | 4     | creator token characters                                           |
@@ -34,8 +35,10 @@
 
 namespace geos_header {
 constexpr int size = 256;
+constexpr std::uint8_t signature[4] = {0xC7, 0x45, 0xC1, 0x53};
 constexpr int long_name = 4, long_name_length = 32;
-constexpr int file_type = 40, file_flags = 42, release = 44;
+constexpr int long_name_rest = 36, long_name_rest_length = 4;
+constexpr int file_type = 40, file_flags = 42, release = 44, protocol = 52;
 constexpr int token = 56, manufacturer = 60, creator = 62, creator_manufacturer = 66;
 constexpr int notes = 68, notes_length = 100;
 constexpr int created_date = 200, created_time = 202;
@@ -43,8 +46,31 @@ constexpr int created_date = 200, created_time = 202;
 constexpr int scan_length = 66;
 } // namespace geos_header
 
-// Sets the GEOS file signature (strs.geos_signature) and the GEOS character pair table
-// (nums.geos_char_pairs). The main program calls it once at start-up, before any file is tested.
+// True when the bytes begin with the GEOS file signature.
+bool has_geos_signature(std::span<const std::uint8_t> bytes);
+
+// The token (bytes 56-61) of a header, and its change.
+IconId header_token(std::span<const std::uint8_t, geos_header::size> header);
+void set_header_token(std::span<std::uint8_t, geos_header::size> header, const IconId& token);
+
+// A header this program writes (a folder descriptor, an icon picture). Texts are copied as
+// bytes, cut at their field's length; every byte not named here is 0.
+struct NewGeosHeader {
+    std::string_view long_name;                     // at most 32 bytes
+    std::uint8_t long_name_rest[4] = {};            // bytes 36-39
+    std::uint16_t file_type = 0;
+    std::uint16_t release_major = 0, release_minor = 0; // written twice, as GEOS does
+    std::uint16_t protocol_major = 0, protocol_minor = 0;
+    IconId token{};                                 // the null icon: no token
+    IconId creator{};
+    std::string_view notes;                         // at most 100 bytes
+    std::uint16_t created_date = 0, created_time = 0;
+};
+void write_geos_header(const NewGeosHeader& fields,
+                       std::span<std::uint8_t, geos_header::size> header);
+
+// Sets the GEOS character pair table (nums.geos_char_pairs). The main program calls it once
+// at start-up, before any file is tested.
 void GEOSINIT();
 
 // Translates the first `length` bytes of the text in place from the GEOS character set to the

@@ -8,7 +8,8 @@
 // What the program sees:
 // - Drives: --drive X=DIR (X=DIR:cdrom marks the CD-ROM drive; A: and B: are diskette
 //   drives); without any, C: is the host root "/". A folder that no drive holds (the program
-//   folder) gets a spare drive letter, the last free one from Z: down.
+//   folder, platform/program_folder.h) gets a spare drive letter, the last free one from Z:
+//   down.
 // - Entries: regular files and folders only (symbolic links followed, but never to a place
 //   outside the drive's host folder); FIFOs, sockets, devices and dangling links never appear.
 //   Every folder but a drive's root lists "." and ".." first; the other entries come in the
@@ -41,8 +42,8 @@ constexpr uint8 attr_read_only = 0x01, attr_hidden = 0x02, attr_system = 0x04, a
 
 // (Re)builds the drive table from plat::options, sets the current drive and folder from the
 // host working directory (the DOS form of it when a drive holds it, else the root of C:),
-// forgets the folder cache and the program folder. Runs by itself on first use; tests call it
-// after changing plat::options.
+// forgets the folder cache, and has the program folder decided again. Runs by itself on first
+// use; tests call it after changing plat::options.
 void reset();
 
 // ---------------------------------------------------------------- drives and folders
@@ -145,25 +146,11 @@ int16 entry_identity(std::string_view dos_path, EntryId& id);
 // holds it (the most specific one). False when no drive holds it.
 bool dos_path_of(std::string_view host, std::string& dos_path);
 
-// ---------------------------------------------------------------- program folder
-// The program folder, where GLYPHER4.INI, GLYPHER4.HLP and the swap files live: the folder of
-// --home when given; else the executable's folder when it already holds a GLYPHER4.INI (a
-// portable copy); else the per-user folder $XDG_DATA_HOME/glypher (default
-// ~/.local/share/glypher). Folders are created when missing. A chosen folder that cannot be
-// written to is reported on standard error and replaced by the per-user folder. The help file
-// is looked for beside the executable, in ../share/glypher/ relative to it, and in glypher/ of
-// each of $XDG_DATA_DIRS; the first one found is copied into the program folder when that has
-// none, or when it is newer than the copy there. Decided once (until reset()).
-// The DOS form with a trailing backslash, such as "C:\TOOLS\GLYPHER\" or "Y:\" (a spare drive
-// letter when no drive holds the folder or its DOS form would be longer than 100 characters).
-const std::string& program_folder();
-// program_folder() + "GLYPHER4.EXE": the program's own path as DOS gives it (argv[0] of
-// CMDLINE).
-std::string program_path();
-// The host path of the program folder.
-const std::string& program_host_folder();
-// Why the program folder is not the one the rule chose (a folder that cannot be written to),
-// as a sentence for the user; empty when it is.
-const std::string& program_folder_notice();
+// ---------------------------------------------------------------- folders of the program
+// The DOS form, with a trailing backslash, of an existing host folder given by its real path:
+// through the drive that holds it (never a spare one) when that form has at most 100
+// characters; else through a spare drive letter, the last free one from Z: down, which holds
+// that folder from now on (until reset()). Empty when no letter is left.
+std::string attach_folder(const std::string& host);
 
 } // namespace plat::dos

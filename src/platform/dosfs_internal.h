@@ -1,11 +1,12 @@
-// What the file services (files.cpp) need from the DOS view beyond its public interface.
-// Internal to the platform layer and its tests.
+// What the file services (files.cpp) and the program folder (program_folder.cpp) need from the
+// DOS view beyond its public interface. Internal to the platform layer and its tests.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "common/status.h"
@@ -51,8 +52,11 @@ void note_opened(const FileTarget& target, const struct stat& st);
 // The layer itself created or removed an entry of this folder: read it again next time.
 void forget_folder(dev_t dev, ino_t ino);
 
-// Tests: the folder that stands in for the executable's (empty: the real one). Takes effect
-// with the next decision of the program folder (after reset()).
-void set_executable_folder(const std::string& folder);
+// True when the host folder lists an entry of that DOS name (upper case).
+bool folder_lists(const std::string& host, std::string_view dos_name);
+
+// How often the drive table was built again (reset()): what was decided over it (the program
+// folder's spare drive) is decided again when this changed.
+uint64_t resets();
 
 } // namespace plat::dos::detail

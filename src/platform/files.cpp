@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "common/text_lines.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
-#include "platform/files_internal.h"
+#include "platform/host_io.h"
 #include "platform/platform.h"
 
 namespace plat::files {
@@ -23,38 +22,6 @@ namespace {
 
 constexpr std::size_t line_limit = text_line_limit; // longer lines are cut here
 constexpr int64_t dos_size_limit = 0xffffffffll;
-
-// The write fault of the tests: bytes still written before writes fail, or -1. Room reserved
-// (reserve_records) comes out of them at once and is kept per open file, for its writes.
-int64_t bytes_until_fault = -1;
-int fault_error = 0;
-std::unordered_map<int, int64_t> reserved_before_fault;
-
-// One host write at offset (or at the file position when offset < 0), as pwrite or write.
-ssize_t host_write(int fd, const char* data, std::size_t n, int64_t offset) {
-    int64_t reserved = 0;
-    if (bytes_until_fault >= 0) {
-        auto it = reserved_before_fault.find(fd);
-        if (it != reserved_before_fault.end()) reserved = it->second;
-        const int64_t allowed = reserved + bytes_until_fault;
-        if (allowed == 0) {
-            errno = fault_error;
-            return -1;
-        }
-        if (static_cast<int64_t>(n) > allowed) n = static_cast<std::size_t>(allowed);
-    }
-    ssize_t w = offset < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, static_cast<off_t>(offset));
-    if (w > 0 && bytes_until_fault >= 0) {
-        const int64_t from_reserved = std::min<int64_t>(w, reserved);
-        if (from_reserved > 0) reserved_before_fault[fd] -= from_reserved;
-        bytes_until_fault -= w - from_reserved;
-    }
-    return w;
-}
-
-void forget_reserved(int fd) {
-    if (!reserved_before_fault.empty()) reserved_before_fault.erase(fd);
-}
 
 // The status for a failed resolution of the DOS path.
 int16 status_of_dos(int16 e, const dos::detail::FileTarget& t) {
@@ -116,14 +83,6 @@ int16 create_target(File& f, const dos::detail::FileTarget& t, int32 record_leng
 }
 
 } // namespace
-
-namespace detail {
-void fail_writes_after(int64_t bytes, int error) {
-    bytes_until_fault = bytes < 0 ? -1 : bytes;
-    fault_error = error;
-    reserved_before_fault.clear();
-}
-} // namespace detail
 
 int16 status_of_errno(int error) {
     switch (error) {
@@ -236,7 +195,7 @@ int16 write_records(File& f, int32 n, int32 count, const void* buffer) {
     std::size_t want = static_cast<std::size_t>(bytes), done = 0;
     const char* in = static_cast<const char*>(buffer);
     while (done < want) {
-        ssize_t w = host_write(f.fd, in + done, want - done, offset + static_cast<int64_t>(done));
+        ssize_t w = host_io::write(f.fd, in + done, want - done, offset + static_cast<int64_t>(done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return status_of_errno(errno);
         if (w == 0) return status::disk_full;
@@ -254,15 +213,8 @@ int16 reserve_records(File& f, int32 n, int32 count) {
     const int64_t bytes = static_cast<int64_t>(count) * f.record_length;
     if (offset + bytes > dos_size_limit) return status::file_too_large;
     if (bytes == 0) return status::ok;
-    if (bytes_until_fault >= 0) {
-        if (bytes > bytes_until_fault) return status_of_errno(fault_error);
-        bytes_until_fault -= bytes;
-        reserved_before_fault[f.fd] += bytes;
-        return status::ok;
-    }
-    const auto at = static_cast<off_t>(offset), length = static_cast<off_t>(bytes);
     int r;
-    do r = ::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, at, length);
+    do r = host_io::reserve(f.fd, offset, bytes);
     while (r != 0 && errno == EINTR);
     return r == 0 ? status::ok : status_of_errno(errno);
 }
@@ -335,7 +287,7 @@ int16 write_line(File& f, std::string_view line) {
     data += "\r\n";
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t w = host_write(f.fd, data.data() + done, data.size() - done, -1);
+        ssize_t w = host_io::write(f.fd, data.data() + done, data.size() - done, -1);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return status_of_errno(errno);
         if (w == 0) return status::disk_full;
@@ -355,7 +307,7 @@ int16 close(File& f) {
         close_delete(f);
         return status::ok;
     }
-    forget_reserved(f.fd);
+    host_io::closing(f.fd);
     int r = ::close(f.fd);
     int error = errno;
     reset(f);
@@ -371,7 +323,7 @@ int16 close_delete(File& f) {
     std::string host = f.host_path;
     dev_t dev = f.folder_dev;
     ino_t ino = f.folder_ino;
-    forget_reserved(f.fd);
+    host_io::closing(f.fd);
     ::close(f.fd);
     reset(f);
     int r = ::unlink(host.c_str());
@@ -458,7 +410,7 @@ int16 commit_replace(File& f) {
     if (!is_open(f) || f.replace_host.empty()) return status::not_open;
     int16 s = status::ok;
     if (::fsync(f.fd) != 0) s = status_of_errno(errno);
-    forget_reserved(f.fd);
+    host_io::closing(f.fd);
     if (::close(f.fd) != 0 && s == status::ok) s = status_of_errno(errno);
     f.fd = -1;
     if (s == status::ok && ::rename(f.host_path.c_str(), f.replace_host.c_str()) != 0)

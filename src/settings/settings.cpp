@@ -9,8 +9,8 @@
 
 #include "common/le_bytes.h"
 #include "common/records.h"
-#include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/program_folder.h"
 #include "settings/colors.h"
 #include "ui/boxes.h"
 #include "ui/toolkit.h"
@@ -98,7 +98,7 @@ void note_for_later(Pending what, int16 status) {
     pending = what;
     pending_status = status;
     // Standard error gets it at once, with the host's name of the file.
-    std::string folder = plat::dos::program_host_folder();
+    std::string folder = plat::program_host_folder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string text = pending_text();
     std::fprintf(stderr, "glypher: %s (%sGLYPHER4.INI)\n", text.c_str(), folder.c_str());
@@ -258,7 +258,7 @@ void INI_LOAD() {
     toolkit_defaults();
 
     // The program folder, which the command line has not given yet.
-    split_program_path(plat::dos::program_path());
+    split_program_path(plat::program_path());
 
     // The file.
     pending = Pending::none;

@@ -10,6 +10,7 @@
 #include "geos/geosfile.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/program_folder.h"
 #include "settings/settings.h"
 #include "shell/host_files.h"
 #include "tokens/geospath.h"
@@ -21,7 +22,7 @@ namespace cmd {
 
 void load_settings() {
     GEOSINIT();
-    split_program_path(plat::dos::program_path());
+    split_program_path(plat::program_path());
     apply_default_settings();
     uint32_t size = 0;
     if (plat::files::file_size(settings_path(), size) == 0) {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "common/records.h"
-#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "platform/program_folder.h"
 #include "platform/whole_file.h"
 #include "settings/settings.h"
 #include "tokens/export.h"
@@ -91,7 +91,7 @@ int run_export() {
     } else {
         // The settings as the program would start with them; without a settings file the
         // default GeoWorks path.
-        split_program_path(plat::dos::program_path());
+        split_program_path(plat::program_path());
         strs.geoworks_path = "C:\\GEOWORKS";
         uint32_t size = 0;
         if (plat::files::file_size(settings_path(), size) == 0) {

@@ -10,8 +10,8 @@
 #include "geos/geosfile.h"
 #include "ui/statline.h"
 #include "lists/lists.h"
-#include "platform/dosfs.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 #include "settings/menutext.h"
 #include "settings/optcmds.h"
 #include "settings/settings.h"
@@ -31,14 +31,14 @@ namespace {
 // per-user folder is used instead: said in a box as well as on standard error, which a program
 // started from the desktop does not show.
 void show_program_folder_notice() {
-    if (plat::dos::program_folder_notice().empty()) return;
+    if (plat::program_folder_notice().empty()) return;
     const bool german = nums.language == lang_german;
     Text<132> lines[2];
     lines[0] = german ? "Programmordner nicht beschreibbar; benutzt wird:"
                       : "The program folder cannot be written to; using:";
     // The host folder (its DOS form may be a spare drive letter, which tells the user nothing),
     // its end kept when it is too long for the box.
-    std::string folder = plat::dos::program_host_folder();
+    std::string folder = plat::program_host_folder();
     const std::size_t room = static_cast<std::size_t>(std::max(scr.text_columns - 8, 10));
     if (folder.size() > room) folder = "..." + folder.substr(folder.size() - (room - 3));
     lines[1] = folder;
@@ -348,7 +348,7 @@ int run_program(const std::vector<std::string>& args) {
         if (!HLPCHECK()) {
             HLPREJECT();
             // The closing screen says "Help File Damaged"; standard error says which file.
-            std::string folder = plat::dos::program_host_folder();
+            std::string folder = plat::program_host_folder();
             if (!folder.empty() && folder.back() != '/') folder += '/';
             std::fprintf(stderr, "glypher: the help file %sGLYPHER4.HLP is missing or damaged\n",
                          folder.c_str());

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/records.h"
-#include "platform/dosfs.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 #include "settings/menutext.h"
 #include "settings/settings.h"
 #include "shell/menu_table.h"
@@ -85,7 +85,7 @@ void startup_sequence() {
 void CMDLINE(const std::vector<std::string>& args) {
     int n = static_cast<int>(args.size()) - 1;
     // The program's own path as DOS gives it: the program folder and the executable's name.
-    split_program_path(plat::dos::program_path());
+    split_program_path(plat::program_path());
 
     Text<15>& name = mtext.program_name;
     name.append(" v");

@@ -22,11 +22,6 @@
 
 namespace {
 
-void put16(unsigned char* header, int offset, int value) {
-    header[offset] = static_cast<unsigned char>(value & 0xFF);
-    header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
 std::string text_of(const Text<384>& record, std::size_t length) {
     return std::string(record.view().substr(0, length));
 }
@@ -86,19 +81,20 @@ void stem_now(Text<6>& stem) {
     PIX_STEM(std::string_view(digits, 2), hour, minute, second, day, stem);
 }
 
-// The parts of the header that are the same for every picture.
-void prepare_header(unsigned char* header, int16 major, int16 minor) {
-    std::memset(header, 0, geos_header::size);
-    static constexpr unsigned char signature[4] = {0xC7, 0x45, 0xC1, 0x53};
-    std::memcpy(header, signature, 4);
-    header[geos_header::long_name + 4] = ',';
-    put16(header, geos_header::file_type, 2);
-    put16(header, geos_header::release, major);
-    put16(header, geos_header::release + 2, minor);
-    put16(header, geos_header::release + 4, major);
-    put16(header, geos_header::release + 6, minor);
-    put16(header, 52, 3);
-    std::memcpy(header + geos_header::creator, picture_creator, 4);
+// The fields every picture's header shares: this program's version and the credit line.
+struct PictureHeader {
+    NewGeosHeader fields;
+    std::string notes;
+};
+
+PictureHeader picture_header(int16 major, int16 minor) {
+    PictureHeader p;
+    NewGeosHeader& f = p.fields;
+    f.file_type = 2;
+    f.release_major = static_cast<uint16_t>(major);
+    f.release_minor = static_cast<uint16_t>(minor);
+    f.protocol_major = 3;
+    std::memcpy(f.creator.token, picture_creator, 4);
 
     int16 year, month, day;
     plat::get_date(year, month, day);
@@ -107,34 +103,36 @@ void prepare_header(unsigned char* header, int16 major, int16 minor) {
                   in_german() ? "Glypher %s IconBild, (C) 1996-%02d die Glypher-Autoren"
                               : "Glypher %s icon picture, (C) 1996-%02d the Glypher authors",
                   mtext.program_version.str().c_str(), static_cast<int>(year % 100));
-    std::memcpy(header + geos_header::notes, notes, std::min<std::size_t>(std::strlen(notes), 99));
+    p.notes.assign(notes, std::min<std::size_t>(std::strlen(notes), 99));
+    return p;
 }
 
-// The fields of one icon: long name, token, manufacturer, creation date and time.
-void icon_header(unsigned char* header, const IconId& icon, int16 counter) {
-    unsigned char* name = header + geos_header::long_name;
-    std::memcpy(name, icon.token, 4);
-    std::memset(name + 5, 0, geos_header::long_name_length - 5);
+// The header of one icon's picture: the shared fields, and the long name ("TTTT,digits" and
+// the counter), the token and the creation date and time of this one.
+void icon_header(const PictureHeader& shared, const IconId& icon, int16 counter,
+                 std::span<std::uint8_t, geos_header::size> header) {
     Text<5> digits;
     FMT_I5(icon.manufacturer, digits);
-    std::string rest = digits.str();
+    std::string name = std::string(icon.token, 4) + "," + digits.str();
     if (counter > 0) {
         char number[8];
         std::snprintf(number, sizeof number, " -%03d", static_cast<int>(counter % 1000));
-        rest += number;
+        name += number;
     }
-    std::memcpy(name + 5, rest.data(), rest.size());
-
-    std::memcpy(header + geos_header::token, icon.token, 4);
-    put16(header, geos_header::manufacturer, icon.manufacturer);
 
     int16 year, month, day, hour, minute, second, hundredths;
     plat::get_date(year, month, day);
     plat::get_time(hour, minute, second, hundredths);
     uint16_t time, date;
     PACKDT(hour, minute, second, day, month, static_cast<int16>(year - 1900), time, date);
-    put16(header, geos_header::created_date, date);
-    put16(header, geos_header::created_time, time);
+
+    NewGeosHeader f = shared.fields;
+    f.long_name = name;
+    f.token = icon;
+    f.notes = shared.notes;
+    f.created_date = date;
+    f.created_time = time;
+    write_geos_header(f, header);
 }
 
 // True when the DOS path names an existing folder.
@@ -246,167 +244,219 @@ void MAKE_DIR(Text<12>& name, int16 folder_number, std::string_view parent, int1
 
 // ---------------------------------------------------------------------------- ICON_PIX
 
-void ICON_PIX() {
-    // Folders of P pictures; at most 99 folders.
-    int16 per_folder = nums.icons_per_folder;
-    const int16 needed = static_cast<int16>((nums.icon_count - 1) / 99 + 1);
-    if (needed > per_folder) per_folder = needed;
+namespace {
 
-    // The progress display in the lower quarter of the screen.
-    Display display;
-    display.q = static_cast<int16>((scr.text_rows / 4) * 3);
-    int32 fill = 32000;
-    int16 folder_number = 0;
-    Text<6> stem;
-    stem_now(stem);
-    Text<12> folder;
-    folder.blank();
-
-    // The header every picture shares, with this program's version.
-    int16 major, minor;
-    VERSNUM(mtext.program_version.view(), major, minor);
-    unsigned char header[geos_header::size];
-    prepare_header(header, major, minor);
-
-    // The range.
-    const int16 ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
-    auto ask = [&](const std::string& question, int16& answer) {
-        const int16 column =
-            static_cast<int16>((scr.text_columns - static_cast<int16>(question.size())) / 2);
-        YNBOX(ask_row, std::max<int16>(column, 1), scr.text_foreground_color,
-              scr.text_background_color, question, 0, answer);
-    };
-    int16 first = 2, last = nums.icon_count;
-    int16 answer = -1;
-    if (nums.selected_icon_index > 0) {
-        std::string question = HLPREC(71).str();
-        question = question.substr(0, 76);
-        question.resize(trim_right(question).size());
-        ask(question, answer);
-        if (answer == -1 || MENU_HIT() > 0) return;
-        if (answer == 1) first = last = nums.selected_icon_index;
-    }
-
-    const std::string title = text_of(HLPREC(70), 76);
-    const std::string home = [] {
-        std::string p = strs.current_drive.str() + strs.current_dir.str();
-        if (p.empty() || p.back() != '\\') p += '\\';
-        return p;
-    }();
+// What one run of Create IconPictures keeps from picture to picture.
+struct PixRun {
+    Display display;          // the path line and the progress box
+    int16 ask_row = 0;        // the row of its questions and messages
+    int16 per_folder = 0;     // pictures to a folder
+    int32 fill = 32000;       // pictures in the current folder (a new folder comes first)
+    int16 folder_number = 0;  // the current folder's number, 1..99
+    Text<6> stem;             // the folders' names without their number
+    Text<12> folder;          // the current folder's name
     bool needs_descriptor = false;
+    int16 major = 0, minor = 0; // this program's version, for the descriptors
+    PictureHeader header;     // what every picture's header shares
+    std::string home;         // the current folder, where the picture folders go
+    std::string title;        // of the progress box
+};
 
-    for (;;) {
-        // The question, for the icons from `first` to `last`.
-        const int32 n = last - first + 1;
-        Text<4> count;
-        LEFTNUM4(n, count);
-        std::string question = in_german() ? "IconBilder f\x81r " : "IconPictures for ";
-        question += count.str();
-        question += in_german() ? " Icon(s). Darf ich anfangen?" : " Icon(s). May I start?";
-        ask(question, answer);
-        if (answer != 1 || MENU_HIT() > 0) break;
+// A picture file or folder that could not be made: reported when the run ends.
+struct PixFailure {
+    int16 code = 0;
+    bool folder = false;
+    std::string path;
+};
 
-        // One picture after the other.
-        if (n > 1) display.open_progress(title);
+// How writing the pictures of a range ended.
+enum class PixEnd { done, stopped, resumed, failed };
 
-        bool resume = false, stop = false;
-        for (int32 k = first; k <= last && !stop && !resume; ++k) {
-            // The folder, a new one every P pictures.
-            std::string path = home;
-            if (fill >= per_folder) {
-                ++folder_number;
-                fill = 0;
-                folder = stem.view();
-                int16 made = 0;
-                MAKE_DIR(folder, folder_number, home, made);
-                const std::string folder_path = home + std::string(folder.sub(1, 8));
-                // A name that is already a folder is used as it is; anything else is an error
-                // the user must see, not a later "file not found".
-                if (made != 0 && !is_folder(folder_path)) {
-                    display.finish();
-                    report(made, in_german() ? "Ordner" : "Folder", folder_path, ask_row);
-                    return;
-                }
-                needs_descriptor = true;
-            }
-            path += std::string(folder.sub(1, 8));
-            if (needs_descriptor) {
-                int16 mode = 1;
-                HDRWRITE(path, folder, major, minor, mode);
-                needs_descriptor = false;
-            }
+PixRun start_run() {
+    PixRun run;
+    // Folders of P pictures; at most 99 folders.
+    run.per_folder = nums.icons_per_folder;
+    const int16 needed = static_cast<int16>((nums.icon_count - 1) / 99 + 1);
+    if (needed > run.per_folder) run.per_folder = needed;
+    // The progress display in the lower quarter of the screen.
+    run.display.q = static_cast<int16>((scr.text_rows / 4) * 3);
+    run.ask_row = static_cast<int16>((scr.text_rows - 3) / 2);
+    stem_now(run.stem);
+    run.folder.blank();
+    VERSNUM(mtext.program_version.view(), run.major, run.minor);
+    run.header = picture_header(run.major, run.minor);
+    run.title = text_of(HLPREC(70), 76);
+    run.home = strs.current_drive.str() + strs.current_dir.str();
+    if (run.home.empty() || run.home.back() != '\\') run.home += '\\';
+    return run;
+}
 
-            // The icon; tokens with a NUL character have no picture.
-            path += '\\';
-            const Read<IconId> got = IconList::read(static_cast<int16>(k));
-            if (!got.ok()) continue;
-            const IconId icon = got.entry;
-            if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
+// A yes/no question in the middle of the run's row: 1 yes, 0 no, -1 cancelled.
+int16 ask(const PixRun& run, const std::string& question) {
+    const int16 column =
+        static_cast<int16>((scr.text_columns - static_cast<int16>(question.size())) / 2);
+    int16 answer = -1;
+    YNBOX(run.ask_row, std::max<int16>(column, 1), scr.text_foreground_color,
+          scr.text_background_color, question, 0, answer);
+    return answer;
+}
 
-            // The lowest free counter.
-            Text<12> name;
-            int16 counter = 0;
-            for (;; ++counter) {
-                PIX_NAME(icon, counter, name);
-                if (counter > 999) break;
-                bool first_step = true, done = false;
-                DirEntry entry;
-                FINDFILE(first_step, done, entry, path + name.str());
-                if (done) break;
-            }
-            // The header of this icon.
-            icon_header(header, icon, counter);
+// The icons to picture: 2 to the last one, or the selected icon only when the user says so.
+// False when the user left the question.
+bool choose_range(const PixRun& run, int16& first, int16& last) {
+    first = 2;
+    last = nums.icon_count;
+    if (nums.selected_icon_index <= 0) return true;
+    std::string question = HLPREC(71).str();
+    question = question.substr(0, 76);
+    question.resize(trim_right(question).size());
+    const int16 answer = ask(run, question);
+    if (answer == -1 || MENU_HIT() > 0) return false;
+    if (answer == 1) first = last = nums.selected_icon_index;
+    return true;
+}
 
-            // A new file, never one that is there.
-            const std::string file_path = path + name.str();
-            plat::files::File file;
-            int16 opened = plat::files::create_new(file, file_path, geos_header::size);
-            if (opened != 0) {
-                plat::files::close(file);
-                display.finish();
-                report(opened, in_german() ? "Datei" : "File", file_path, ask_row);
-                return;
-            }
-            display.path(file_path);
+// "May I start?" for the icons from first to last.
+bool may_start(const PixRun& run, int16 first, int16 last) {
+    Text<4> count;
+    LEFTNUM4(last - first + 1, count);
+    std::string question = in_german() ? "IconBilder f\x81r " : "IconPictures for ";
+    question += count.str();
+    question += in_german() ? " Icon(s). Darf ich anfangen?" : " Icon(s). May I start?";
+    return ask(run, question) == 1 && MENU_HIT() <= 0;
+}
 
-            // The progress bar follows the pictures written.
-            if (n > 1)
-                PROGRESS(display.q, title, scr.text_foreground_color, scr.text_highlight_color, 41,
-                         k - first + 1, n, display.fraction);
-            int16 written = plat::files::write_record(file, 1, header);
-            if (written != 0) {
-                // A picture cut short would stand for an icon it does not show.
-                plat::files::close_delete(file);
-                display.finish();
-                report(written, in_german() ? "Datei" : "File", file_path, ask_row);
-                return;
-            }
-            written = plat::files::close(file);
-            if (written != 0) {
-                display.finish();
-                report(written, in_german() ? "Datei" : "File", file_path, ask_row);
-                return;
-            }
-            ++fill;
-
-            // Esc between two pictures.
-            int16 code, kind;
-            KEY_POLL(code, kind);
-            if (k != last && kind == 1 && code == menu.keys.esc) {
-                std::string stop_question = text_of(HLPREC(72), 76);
-                stop_question.resize(trim_right(stop_question).size());
-                ask(stop_question, answer);
-                if (answer != 0 || MENU_HIT() > 0) {
-                    stop = true;
-                } else {
-                    first = static_cast<int16>(k + 1);
-                    resume = true;
-                }
-            }
+// The folder of the next picture, with a closing backslash: a new one every P pictures, which
+// gets a picture-folder descriptor. False (with the failure) when a new folder cannot be made.
+bool picture_folder(PixRun& run, std::string& path, PixFailure& failure) {
+    if (run.fill >= run.per_folder) {
+        ++run.folder_number;
+        run.fill = 0;
+        run.folder = run.stem.view();
+        int16 made = 0;
+        MAKE_DIR(run.folder, run.folder_number, run.home, made);
+        const std::string folder_path = run.home + std::string(run.folder.sub(1, 8));
+        // A name that is already a folder is used as it is; anything else is an error the user
+        // must see, not a later "file not found".
+        if (made != 0 && !is_folder(folder_path)) {
+            failure = {made, true, folder_path};
+            return false;
         }
-        if (!resume) break;
+        run.needs_descriptor = true;
     }
-    display.finish();
+    path = run.home + std::string(run.folder.sub(1, 8));
+    if (run.needs_descriptor) {
+        int16 mode = 1;
+        HDRWRITE(path, run.folder, run.major, run.minor, mode);
+        run.needs_descriptor = false;
+    }
+    path += '\\';
+    return true;
+}
+
+// The file name of the icon's picture with the lowest counter that is free in the folder.
+void free_name(const IconId& icon, const std::string& folder, Text<12>& name, int16& counter) {
+    for (counter = 0;; ++counter) {
+        PIX_NAME(icon, counter, name);
+        if (counter > 999) break;
+        bool first_step = true, done = false;
+        DirEntry entry;
+        FINDFILE(first_step, done, entry, folder + name.str());
+        if (done) break;
+    }
+}
+
+// Writes the picture of the icon as a new file in the folder (never over one that is there),
+// the progress bar at picture `done` of `total`. False (with the failure) when it cannot.
+bool write_picture(PixRun& run, const IconId& icon, const std::string& folder, int32 done,
+                   int32 total, PixFailure& failure) {
+    Text<12> name;
+    int16 counter = 0;
+    free_name(icon, folder, name, counter);
+    unsigned char header[geos_header::size];
+    icon_header(run.header, icon, counter, header);
+
+    const std::string file_path = folder + name.str();
+    plat::files::File file;
+    int16 code = plat::files::create_new(file, file_path, geos_header::size);
+    if (code != 0) {
+        plat::files::close(file);
+        failure = {code, false, file_path};
+        return false;
+    }
+    run.display.path(file_path);
+    // The progress bar follows the pictures written.
+    if (total > 1)
+        PROGRESS(run.display.q, run.title, scr.text_foreground_color, scr.text_highlight_color,
+                 41, done, total, run.display.fraction);
+    code = plat::files::write_record(file, 1, header);
+    if (code != 0) {
+        // A picture cut short would stand for an icon it does not show.
+        plat::files::close_delete(file);
+    } else {
+        code = plat::files::close(file);
+    }
+    if (code != 0) {
+        failure = {code, false, file_path};
+        return false;
+    }
+    ++run.fill;
+    return true;
+}
+
+// Esc between two pictures: true when the user asks to stop (the run then stops or resumes
+// with the next picture).
+bool esc_pressed() {
+    int16 code, kind;
+    KEY_POLL(code, kind);
+    return kind == 1 && code == menu.keys.esc;
+}
+
+// The pictures of the icons from first to last, one after the other. On resumed, first is the
+// icon to go on from.
+PixEnd write_pictures(PixRun& run, int16& first, int16 last, PixFailure& failure) {
+    const int32 n = last - first + 1;
+    if (n > 1) run.display.open_progress(run.title);
+    for (int32 k = first; k <= last; ++k) {
+        std::string folder;
+        if (!picture_folder(run, folder, failure)) return PixEnd::failed;
+
+        // The icon; tokens with a NUL character have no picture.
+        const Read<IconId> got = IconList::read(static_cast<int16>(k));
+        if (!got.ok()) continue;
+        const IconId icon = got.entry;
+        if (std::memchr(icon.token, '\0', 4) != nullptr) continue;
+
+        if (!write_picture(run, icon, folder, k - first + 1, n, failure)) return PixEnd::failed;
+
+        if (k != last && esc_pressed()) {
+            std::string stop_question = text_of(HLPREC(72), 76);
+            stop_question.resize(trim_right(stop_question).size());
+            const int16 answer = ask(run, stop_question);
+            if (answer != 0 || MENU_HIT() > 0) return PixEnd::stopped;
+            first = static_cast<int16>(k + 1);
+            return PixEnd::resumed;
+        }
+    }
+    return PixEnd::done;
+}
+
+} // namespace
+
+void ICON_PIX() {
+    PixRun run = start_run();
+    PixFailure failure;
+    int16 first = 0, last = 0;
+    if (choose_range(run, first, last))
+        while (may_start(run, first, last) &&
+               write_pictures(run, first, last, failure) == PixEnd::resumed) {
+        }
+    run.display.finish();
+    if (failure.code != 0)
+        report(failure.code,
+               failure.folder ? (in_german() ? "Ordner" : "Folder")
+                              : (in_german() ? "Datei" : "File"),
+               failure.path, run.ask_row);
 }
 
 // ---------------------------------------------------------------------------- PIX_PARM

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "geos/geosfile.h"
 #include "lists/lists.h"
 #include "lists/sortfile.h"
 #include "platform/platform.h"
@@ -213,8 +214,7 @@ Scan read_file(TdbScan& scan, std::string_view path, std::string_view title, int
     } keep{read, path, bytes, loaded == 0};
     // What GEOS checks when it opens the file: a failure there makes it delete the database.
     // (Bytes without the GEOS signature are no GEOS file at all; the list says how it read them.)
-    static constexpr uint8_t geos_signature[4] = {0xC7, 0x45, 0xC1, 0x53};
-    if (loaded == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), geos_signature, 4) == 0 &&
+    if (loaded == 0 && has_geos_signature(bytes) &&
         check_tdb(bytes, TdbCheckDepth::open_path).fatal()) {
         has_errors = true;
         std::fprintf(stderr, "glypher: %.*s: the token database has errors GEOS deletes it for "

@@ -10,11 +10,14 @@
 #include <set>
 #include <string_view>
 
+#include "common/le_bytes.h"
+#include "geos/geosfile.h"
+
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-constexpr std::uint32_t geos_header = 256;
+constexpr std::uint32_t geos_header_size = 256;
 constexpr std::uint16_t vm_file_sig = 0xADEB, vm_header_sig = 0x00FB;
 constexpr std::uint16_t first_handle = 0x20, entry_size = 12;
 constexpr std::uint16_t uid_group = 0xFF01, uid_item_block = 0xFF02;
@@ -49,7 +52,7 @@ std::string id_place(Bytes id, std::size_t k) {
             s += b;
         }
     }
-    const auto m = static_cast<std::int16_t>(id[4] | id[5] << 8);
+    const std::int16_t m = le::s16(id, 4);
     return s + "," + std::to_string(m) + " (entry " + num(k) + ")";
 }
 
@@ -135,9 +138,11 @@ private:
         add(TdbSeverity::warning, std::move(place), std::move(text));
     }
 
+    // 0 where the bytes are not all there.
     static std::uint16_t w(Bytes b, std::uint64_t at) {
-        if (at + 2 > b.size()) return 0;
-        return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+        std::uint16_t v = 0;
+        le::u16_at(b, at, v);
+        return v;
     }
     static std::uint32_t d(Bytes b, std::uint64_t at) {
         return w(b, at) | static_cast<std::uint32_t>(w(b, at + 2)) << 16;
@@ -154,24 +159,24 @@ private:
     Bytes block_bytes(std::uint16_t h) const {
         const Handle* e = used(h);
         if (!e || std::uint64_t{e->pos} + e->size > vm_size_) return {};
-        return f_.subspan(geos_header + e->pos, e->size);
+        return f_.subspan(geos_header_size + e->pos, e->size);
     }
 
     // ---------------------------------------------------------------- open path
     bool open_path() {
-        if (f_.size() < geos_header + 24) {
+        if (f_.size() < geos_header_size + 24) {
             fatal("file", "shorter than the GEOS header and the VM file header (" +
                               num(f_.size()) + " bytes)");
             return false;
         }
         vm_size_ = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(f_.size() - geos_header, 0xFFFFFFFFu));
-        static constexpr std::uint8_t geos_sig[4] = {0xC7, 0x45, 0xC1, 0x53};
-        if (std::memcmp(f_.data(), geos_sig, 4) != 0)
+            std::min<std::uint64_t>(f_.size() - geos_header_size, 0xFFFFFFFFu));
+        if (!has_geos_signature(f_))
             fatal("GEOS header", "no GEOS file signature: GEOS does not open the file");
-        if (w(f_, 40) != 2)
-            fatal("GEOS header", "file type " + num(w(f_, 40)) + ", not 2 (a VM file)");
-        const std::uint16_t flags = w(f_, 42);
+        if (w(f_, geos_header::file_type) != 2)
+            fatal("GEOS header", "file type " + num(w(f_, geos_header::file_type)) +
+                                     ", not 2 (a VM file)");
+        const std::uint16_t flags = w(f_, geos_header::file_flags);
         double_byte_ = (flags & 0x0400) != 0;
         out_.counts.double_byte = double_byte_;
         if (flags & 0x8000)
@@ -179,21 +184,23 @@ private:
         if (double_byte_)
             warning("GEOS header", "a database of a double-byte (DBCS) GEOS: only such an "
                                    "installation opens it");
-        if (w(f_, 52) != 2 || w(f_, 54) != 0)
-            fatal("GEOS header", "protocol " + num(w(f_, 52)) + "." + num(w(f_, 54)) +
+        const std::uint16_t major = w(f_, geos_header::protocol),
+                            minor = w(f_, geos_header::protocol + 2);
+        if (major != 2 || minor != 0)
+            fatal("GEOS header", "protocol " + num(major) + "." + num(minor) +
                                      ", not 2.0: GEOS deletes the file");
         if (!long_name_ok())
             fatal("GEOS header", "the long name is not \"Token Database\": GEOS does not "
                                  "find the file");
 
-        const std::uint16_t sig = w(f_, geos_header);
+        const std::uint16_t sig = w(f_, geos_header_size);
         if (sig == vm_header_sig)
             fatal("VM file header",
                   "left in the middle of an update (0x00FB): GEOS deletes the file");
         else if (sig != vm_file_sig)
             fatal("VM file header", "signature " + hex4(sig) + ", not 0xADEB");
-        header_size_ = w(f_, geos_header + 2);
-        header_pos_ = d(f_, geos_header + 4);
+        header_size_ = w(f_, geos_header_size + 2);
+        header_pos_ = d(f_, geos_header_size + 4);
         if (header_size_ == 0) {
             fatal("VM file header", "the VM header size is 0");
             return false;
@@ -203,7 +210,7 @@ private:
                                         num(header_pos_) + ") runs past the end of the file");
             return false;
         }
-        H_ = std::uint64_t{geos_header} + header_pos_;
+        H_ = std::uint64_t{geos_header_size} + header_pos_;
         if (header_size_ < first_handle + entry_size) {
             fatal("VM header", "only " + num(header_size_) + " bytes: no room for its own entry");
             return false;
@@ -233,7 +240,7 @@ private:
                 fatal(block_place(h), "the database map has " + num(size) + " bytes, not 16");
             else if (std::uint64_t{pos} + 16 > vm_size_)
                 fatal(block_place(h), "the database map lies past the end of the file");
-            else if (w(f_, geos_header + std::uint64_t{pos}) != db_map_)
+            else if (w(f_, geos_header_size + std::uint64_t{pos}) != db_map_)
                 fatal(block_place(h), "the database map does not name its own handle");
         }
         for (std::uint32_t h = first_handle; h + entry_size <= end; h += entry_size) {

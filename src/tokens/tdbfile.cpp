@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/icon_id.h"
+#include "common/le_bytes.h"
+#include "geos/geosfile.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/locked_file.h"
@@ -21,7 +24,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 bool same_id(const IconId& a, const IconId& b) {
-    return std::memcmp(a.token, b.token, 4) == 0 && a.manufacturer == b.manufacturer;
+    return same_icon(a, b);
 }
 
 // The (type, bytes) of every moniker of an entry's list; false when the list does not read.
@@ -31,9 +34,8 @@ bool entry_monikers(std::span<const std::uint8_t> f, const TdbStructure& s, cons
     const auto list = tdb_item(f, s, e.moniker_group, e.moniker_item);
     if (list.empty()) return false;
     for (std::size_t at = 0; at + 6 <= list.size(); at += 6) {
-        const std::uint16_t type = static_cast<std::uint16_t>(list[at] | list[at + 1] << 8);
-        const std::uint16_t g = static_cast<std::uint16_t>(list[at + 2] | list[at + 3] << 8);
-        const std::uint16_t i = static_cast<std::uint16_t>(list[at + 4] | list[at + 5] << 8);
+        const std::uint16_t type = le::u16(list, at), g = le::u16(list, at + 2),
+                            i = le::u16(list, at + 4);
         const auto m = tdb_item(f, s, g, i);
         out.push_back({type, Bytes(m.begin(), m.end())});
     }
@@ -94,8 +96,7 @@ Report change(std::string_view dos_path, const IconId& id,
     r.old_size = old.size();
     r.check = check_tdb(old);
     TdbStructure s;
-    static constexpr std::uint8_t geos_sig[4] = {0xC7, 0x45, 0xC1, 0x53};
-    if (old.size() < 256 || std::memcmp(old.data(), geos_sig, 4) != 0) {
+    if (old.size() < geos_header::size || !has_geos_signature(old)) {
         r.outcome = Outcome::not_database;
         return r;
     }

@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/le_bytes.h"
+
 namespace tdb_write {
 namespace {
 
@@ -24,16 +26,16 @@ struct Broken : std::runtime_error {
 };
 
 std::uint16_t w(std::span<const std::uint8_t> b, std::size_t at) {
-    if (at + 2 > b.size()) throw Broken("a reference outside its block");
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+    std::uint16_t v;
+    if (!le::u16_at(b, at, v)) throw Broken("a reference outside its block");
+    return v;
 }
 std::uint32_t d(std::span<const std::uint8_t> b, std::size_t at) {
     return w(b, at) | static_cast<std::uint32_t>(w(b, at + 2)) << 16;
 }
 void put(Bytes& b, std::size_t at, unsigned v) {
     if (at + 2 > b.size()) throw Broken("a write outside its block");
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    le::put16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
 }
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
     put(b, at, v & 0xFFFF);

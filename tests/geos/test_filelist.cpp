@@ -8,7 +8,7 @@
 #include "geos/filelist.h"
 #include "geos/folders.h"
 #include "geos_env.h"
-#include "platform/files_internal.h"
+#include "support/write_faults.h"
 
 using namespace genv;
 
@@ -230,9 +230,9 @@ TEST_F(SelectFiles, ADiskFullPartWayKeepsExactlyTheEntriesStored) {
         write_file(t / ("MANY" + std::string(name)), header("File " + std::to_string(i)));
     }
     go("\\MANY");
-    plat::files::detail::fail_writes_after(396 * 189 + 100, ENOSPC);
+    write_faults::fail_writes_after(396 * 189 + 100, ENOSPC);
     const bool returned = run(file_list_limit);
-    plat::files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     ASSERT_TRUE(returned);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(nums.file_count, 396);

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "common/records.h"
-#include "lists/lists_env.h"
 #include "lists/lists.h"
+#include "lists/lists_env.h"
 #include "lists/swap.h"
-#include "platform/files_internal.h"
 #include "support/temp_drive.h"
+#include "support/write_faults.h"
 #include "ui/toolkit.h"
 
 using namespace test_support;
@@ -315,13 +315,13 @@ TEST_F(Swap, AFullDiskIsToldAtTheRecordThatDoesNotFit) {
                        : IconList::write(record, IconId{{'I', 'C', 'O', 'N'}, record});
         };
         int16 s = 0;
-        plat::files::detail::fail_writes_after(c.room, ENOSPC);
+        write_faults::fail_writes_after(c.room, ENOSPC);
         int32 n = 1;
         for (; n <= c.fails_at + 5; ++n) {
             s = write(n);
             if (s != 0) break;
         }
-        plat::files::detail::fail_writes_after(-1, 0);
+        write_faults::fail_writes_after(-1, 0);
         EXPECT_EQ(s, status::disk_full);
         EXPECT_EQ(n, c.fails_at);
         SWAPSYNC(c.kind, s);

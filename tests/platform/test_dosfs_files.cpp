@@ -14,8 +14,8 @@
 #include "common/text_lines.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
-#include "platform/files_internal.h"
 #include "support/temp_drive.h"
+#include "support/write_faults.h"
 
 using namespace test_support;
 namespace files = plat::files;
@@ -244,12 +244,12 @@ TEST(Files, RoomSetAsideKeepsTheSizeAndHonoursTheWriteFault) {
     // The room set aside counts as written under the test's disk fault: a reservation beyond
     // the bytes left fails, the writes into the room set aside all succeed, and the next write
     // finds the disk full after the bytes left.
-    files::detail::fail_writes_after(25, ENOSPC);
+    write_faults::fail_writes_after(25, ENOSPC);
     EXPECT_EQ(files::reserve_records(f, 2, 3), status::disk_full);
     EXPECT_EQ(files::reserve_records(f, 2, 2), 0);
     EXPECT_EQ(files::write_records(f, 2, 2, "abcdefghijABCDEFGHIJ"), 0);
     EXPECT_EQ(files::write_record(f, 4, "klmnopqrst"), status::disk_full);
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_EQ(read_file(t / "ROOM.BIN"), "0123456789abcdefghijABCDEFGHIJklmno");
     files::close_delete(f);
 }
@@ -315,9 +315,9 @@ TEST(Files, ReplaceWritesTheWholeFileOrNothing) {
     EXPECT_EQ(read_file(t / "SUB/NEW.INI"), "abcd");
     // The disk fills part way: the old file stays whole, the temporary one goes.
     ASSERT_EQ(files::begin_replace(f, "C:\\LIST.TXT", 0), 0);
-    files::detail::fail_writes_after(3, ENOSPC);
+    write_faults::fail_writes_after(3, ENOSPC);
     EXPECT_EQ(files::write_line(f, "longer line"), status::disk_full);
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     files::close(f);
     EXPECT_EQ(read_file(t / "LIST.TXT"), "new\r\n");
     EXPECT_EQ(host_names(t.path), (std::vector<std::string>{"LIST.TXT", "SUB"}));

@@ -19,6 +19,7 @@
 #include "platform/framebuffer.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 #include "platform/runtime.h"
 #include "settings/colors.h"
 #include "settings/menutext.h"
@@ -111,7 +112,7 @@ class ProgramState : public ::testing::Test {
         MENUTXT(menu_words);
         analyse_menus();
         lay_out_titles();
-        split_program_path(plat::dos::program_path());
+        split_program_path(plat::program_path());
         ui.USE_MAUS = true;
         MOUSE_INIT(7, 40);
     }

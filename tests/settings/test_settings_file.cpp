@@ -2,8 +2,8 @@
 // files.
 #include "fixture.h"
 #include "platform/files.h"
-#include "platform/files_internal.h"
 #include "support/settings_record.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -202,9 +202,9 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
     namespace files = plat::files;
     // The first start on a full disk leaves no file (so the next start is a first start
     // again) and says so.
-    files::detail::fail_writes_after(100, ENOSPC);
+    write_faults::fail_writes_after(100, ENOSPC);
     load_before_the_layout();
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_TRUE(shown_and_closed("Error  6405 writing to GLYPHER4.INI: disk full"))
         << "the message was not shown";
     EXPECT_FALSE(fs::exists(ini()));
@@ -217,14 +217,14 @@ TEST_F(SettingsFile, WritesAreWholeOrLeaveTheOldFile) {
 
     // A Save that fails part way keeps the saved settings.
     nums.icons_per_folder = 12;
-    files::detail::fail_writes_after(50, ENOSPC);
+    write_faults::fail_writes_after(50, ENOSPC);
     std::string error;
     ASSERT_TRUE(plat::rt::testing::load_script(
         "expect 15 Error  6405 writing to GLYPHER4.INI\nwait 5\nkey Enter\n", error))
         << error;
     int16 st = 0;
     INI_SAVE(st);
-    files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_EQ(st, status::disk_full);
     EXPECT_EQ(read_file(ini()), saved);
     for (const auto& e : fs::directory_iterator(ini().parent_path()))

@@ -13,7 +13,7 @@
 #include "common/records.h"
 #include "geos/geos_env.h"
 #include "platform/files.h"
-#include "platform/files_internal.h"
+#include "support/write_faults.h"
 
 using mtest::returns;
 using mtest::script_ok;
@@ -212,9 +212,9 @@ TEST_F(IconListText, AFailedReplacementKeepsTheOldListAndSaysSo) {
               (c.read_only ? "" : "\nexpect 20 The old ICONLIST.TXT is kept.") + "\nkey Enter\n");
         std::vector<IconId> many(50, icon("ABCD", 7));
         set_list(many);
-        plat::files::detail::fail_writes_after(c.fail_after, ENOSPC);
+        write_faults::fail_writes_after(c.fail_after, ENOSPC);
         ASSERT_TRUE(returns([] { DUMP_ICL(); })) << c.what;
-        plat::files::detail::fail_writes_after(-1, 0);
+        write_faults::fail_writes_after(-1, 0);
         EXPECT_TRUE(script_ok()) << c.what;
         EXPECT_EQ(read_file(t / "ICONLIST.TXT"), "old list") << c.what;
         for (const auto& e : std::filesystem::directory_iterator(t.path))

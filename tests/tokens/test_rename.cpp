@@ -22,6 +22,7 @@
 #include "platform/runtime.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
+#include "support/write_faults.h"
 #include "tokens/tdbstruct.h"
 
 using mtest::returns;
@@ -260,10 +261,10 @@ TEST_F(Rename, AWriteThatFailsLosesNothing) {
     for (const auto& c : cases) {
         start(type_id("WXYZ,2") + box(c.message), {null_icon, abcd1}, 2);
         write_file(local, as_text(before));
-        plat::files::detail::fail_writes_after(c.bytes, ENOSPC);
+        write_faults::fail_writes_after(c.bytes, ENOSPC);
         const int bells = plat::rt::bell_count();
         EXPECT_EQ(run(), 0) << c.message;
-        plat::files::detail::fail_writes_after(-1, 0);
+        write_faults::fail_writes_after(-1, 0);
         EXPECT_TRUE(script_ok()) << c.message;
         EXPECT_EQ(plat::rt::bell_count(), bells) << c.message;
         EXPECT_EQ(list()[1], "ABCD,1") << c.message;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "geos/geos_env.h"
-#include "ui/statline.h"
-#include "platform/files_internal.h"
 #include "support/real_tdb.h"
 #include "support/vm_file.h"
+#include "support/write_faults.h"
 #include "tokens/tdb.h"
 #include "tokens/tdbscan.h"
 #include "tokens/tdbstruct.h"
+#include "ui/statline.h"
 
 using namespace genv;
 
@@ -328,9 +328,9 @@ TEST_F(ReadTdb, ASwapFileErrorPartWayKeepsExactlyTheIconsStored) {
     // those two, each read back as it was stored.
     start(box_script(15, "TDB_OPS: Error  6405 in SWAPFILE!"));
     local(TokenDb({live("ABCD", 1), live("EFGH", 2), live("IJKL", 3)}).build());
-    plat::files::detail::fail_writes_after(12, ENOSPC);
+    write_faults::fail_writes_after(12, ENOSPC);
     EXPECT_EQ(read(), 0);
-    plat::files::detail::fail_writes_after(-1, 0);
+    write_faults::fail_writes_after(-1, 0);
     EXPECT_TRUE(mtest::script_ok());
     EXPECT_EQ(icons(), (std::vector<std::string>{null_icon, "ABCD,1"}));
 }

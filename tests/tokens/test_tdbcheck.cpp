@@ -198,10 +198,10 @@ TEST(TdbCheck, EveryTruncationAndEveryByteChangeIsSafe) {
         const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_FALSE(check_tdb(cut).sound()) << n << " bytes";
     }
-    // Under the address sanitizer any read outside the bytes stops the test; every change of
-    // a byte that GEOS reads is found (the others: slack, leftover bytes, the pixels).
+    // Under the address sanitizer any read outside the bytes stops the test (fuzz_tdbstruct
+    // goes on from here with any bytes).
     for (std::size_t at = 0; at < good.size(); ++at)
-        for (const std::uint8_t v : {0x00, 0x81, 0xFF}) {
+        for (const std::uint8_t v : {0x00, 0xFF}) {
             Bytes f = good;
             f[at] = v;
             (void)check_tdb(f);

@@ -13,6 +13,7 @@
 #include "support/real_tdb.h"
 #include "support/temp_drive.h"
 #include "support/vm_file.h"
+#include "support/write_faults.h"
 #include "tokens/iconimport.h"
 #include "tokens/monikers.h"
 #include "tokens/pictures.h"
@@ -311,9 +312,9 @@ TEST(TdbFile, AFullDiskLeavesTheOldFile) {
     for (const std::int64_t bytes : {std::int64_t{0}, std::int64_t{100}, static_cast<std::int64_t>(before.size()),
                                      static_cast<std::int64_t>(before.size()) + 1000}) {
         DriveDb db(before);
-        plat::files::detail::fail_writes_after(bytes, ENOSPC);
+        write_faults::fail_writes_after(bytes, ENOSPC);
         const tdb_file::Report r = tdb_file::add_icon("C:\\TOKEN_DA.000", make_id("MINE", 1), m, false);
-        plat::files::detail::fail_writes_after(-1, 0);
+        write_faults::fail_writes_after(-1, 0);
         EXPECT_EQ(r.outcome, bytes < static_cast<std::int64_t>(before.size())
                                  ? tdb_file::Outcome::backup_failed
                                  : tdb_file::Outcome::write_failed)
