@@ -240,7 +240,9 @@ TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWhol
     }
     if (!have_xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     // 3,000 GEOS files: the progress line is drawn at most at the display's rate, the first
-    // file at once; the shot in the middle of the scan shows it, the list then holds them all.
+    // file at once; a shot in the middle of the scan shows it, the list then holds them all.
+    // Shots at 1, 3, 7 and 15 hundredths after Enter: how long the scan takes depends on the
+    // machine and the build, and one of them falls inside it.
     for (int i = 0; i < 3000; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%04d.GEO", i);
@@ -248,14 +250,20 @@ TEST_F(FileListRun, AScanInARealWindowWithTheRealClockShowsItsProgressAndTheWhol
     }
     box.write(box.home / "GLYPHER4.INI", settings(true, true));
     box.write(box.root / "window.script",
-              "wait 50\nclick 1 32\nkey Enter\nwait 1\nshot scanning\nwait 300\nshot listed\nkey Esc\n"
+              "wait 50\nclick 1 32\nkey Enter\nwait 1\nshot scanning1\nwait 2\nshot scanning2\n"
+              "wait 4\nshot scanning3\nwait 8\nshot scanning4\nwait 300\nshot listed\nkey Esc\n"
               "wait 20\nquit\n");
     const int status = e2e::run_in_window(box, "window.script", "-FL");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box.read(box.root / "window.err");
-    e2e::Picture scanning, listed;
-    ASSERT_TRUE(scanning.load(shot_path("scanning")));
+    bool progress_shown = false;
+    for (const char* shot : {"scanning1", "scanning2", "scanning3", "scanning4"}) {
+        e2e::Picture scanning;
+        ASSERT_TRUE(scanning.load(shot_path(shot))) << shot;
+        progress_shown = progress_shown || scanning.find(17, " found. Last was \"File ") > 0;
+    }
+    EXPECT_TRUE(progress_shown);
+    e2e::Picture listed;
     ASSERT_TRUE(listed.load(shot_path("listed")));
-    EXPECT_GT(scanning.find(17, " found. Last was \"File "), 0);
     EXPECT_GT(listed.find(3, "Select Folders/Files  3000 found"), 0);
 }
 
