@@ -295,6 +295,9 @@ Process run_process(const std::vector<std::string>& args, const fs::path& err_fi
         close(pipe_fds[1]);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) dup2(err, 2);
+        // A run that waits for a user (a program that does not know the command it was given
+        // starts its screen instead) ends after two minutes and counts as failed.
+        alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }
