@@ -26,9 +26,13 @@ void put16(Bytes& b, unsigned v) {
 
 // The ordered dither's thresholds, 0..15.
 constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-double dither_offset(int x, int y) { return (bayer[y & 3][x & 3] + 0.5) / 16.0 - 0.5; }
+double dither_offset(int x, int y) {
+    return (bayer[y & 3][x & 3] + 0.5) / 16.0 - 0.5;
+}
 
-bool opaque(const std::uint8_t* p) { return p[3] >= 128; }
+bool opaque(const std::uint8_t* p) {
+    return p[3] >= 128;
+}
 
 int nearest(const std::array<std::array<std::uint8_t, 3>, 16>& pal, double r, double g, double b) {
     int best = 0;
@@ -44,7 +48,9 @@ int nearest(const std::array<std::array<std::uint8_t, 3>, 16>& pal, double r, do
     return best;
 }
 
-double luminance(const std::uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+double luminance(const std::uint8_t* p) {
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
 
 // Rows of mask bytes then pixel bytes, per the format; `pixel` gives a row's pixel bytes.
 struct Rows {
@@ -65,6 +71,19 @@ Bytes row_stream(const Rows& rows, std::uint8_t& compaction) {
     }
     compaction = 0;
     return rows.raw;
+}
+
+// A bitmap's first six bytes (width, height, compaction, type); its rows, as row_stream gives
+// them, in `stream`.
+Bytes bitmap_head(int width, int height, const Rows& rows, std::uint8_t type, Bytes& stream) {
+    Bytes bitmap;
+    put16(bitmap, static_cast<unsigned>(width));
+    put16(bitmap, static_cast<unsigned>(height));
+    std::uint8_t compaction = 0;
+    stream = row_stream(rows, compaction);
+    bitmap.push_back(compaction);
+    bitmap.push_back(type);
+    return bitmap;
 }
 
 // The moniker item: type, cached size, one bitmap element, the end code.
@@ -111,13 +130,8 @@ Bytes color4_moniker(const Image& img, bool dither) {
             rows.raw[at + x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? c << 4 : c);
         }
     }
-    Bytes bitmap;
-    put16(bitmap, static_cast<unsigned>(img.width));
-    put16(bitmap, static_cast<unsigned>(img.height));
-    std::uint8_t compaction = 0;
-    const Bytes stream = row_stream(rows, compaction);
-    bitmap.push_back(compaction);
-    bitmap.push_back(0x11);
+    Bytes stream;
+    Bytes bitmap = bitmap_head(img.width, img.height, rows, 0x11, stream);
     bitmap.insert(bitmap.end(), stream.begin(), stream.end());
     return moniker_bytes(0x46, img.width, img.height, 0x51, bitmap);
 }
@@ -135,16 +149,13 @@ Bytes mono_moniker(const Image& img, std::uint8_t vm_type, bool dither) {
             const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
             if (!opaque(p)) continue;
             const double threshold = 128.0 + (dither ? dither_offset(x, y) * 255.0 : 0.0);
-            if (luminance(p) < threshold) rows.raw[at + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            if (luminance(p) < threshold)
+                rows.raw[at + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
     }
-    Bytes bitmap;
-    put16(bitmap, static_cast<unsigned>(img.width));
-    put16(bitmap, static_cast<unsigned>(img.height));
-    std::uint8_t compaction = 0;
-    const Bytes stream = row_stream(rows, compaction);
-    bitmap.push_back(compaction);
-    bitmap.push_back(masked ? 0x10 : 0x00);
+    Bytes stream;
+    Bytes bitmap = bitmap_head(img.width, img.height, rows,
+                               static_cast<std::uint8_t>(masked ? 0x10 : 0x00), stream);
     bitmap.insert(bitmap.end(), stream.begin(), stream.end());
     return moniker_bytes(vm_type, img.width, img.height, masked ? 0x51 : 0x4D, bitmap);
 }
@@ -164,8 +175,8 @@ Palette own_palette(const Image& img) {
     Palette pal;
     if (exact.size() <= 256) {
         for (const auto& [key, n] : exact)
-            pal.push_back({static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
-                           static_cast<std::uint8_t>(key)});
+            pal.push_back({static_cast<std::uint8_t>(key >> 16),
+                           static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)});
         return pal;
     }
     struct Box {
@@ -182,10 +193,12 @@ Palette own_palette(const Image& img) {
     }
     std::vector<Box> order;
     for (const auto& [k, box] : boxes) order.push_back(box);
-    std::stable_sort(order.begin(), order.end(), [](const Box& a, const Box& b) { return a.n > b.n; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Box& a, const Box& b) { return a.n > b.n; });
     if (order.size() > 256) order.resize(256);
     for (const Box& box : order)
-        pal.push_back({static_cast<std::uint8_t>(box.r / box.n), static_cast<std::uint8_t>(box.g / box.n),
+        pal.push_back({static_cast<std::uint8_t>(box.r / box.n),
+                       static_cast<std::uint8_t>(box.g / box.n),
                        static_cast<std::uint8_t>(box.b / box.n)});
     return pal;
 }
@@ -201,7 +214,8 @@ Bytes color8_moniker(const Image& img, const Palette& pal, bool dither) {
             int index = 0;
             if (opaque(p)) {
                 const double o = dither ? dither_offset(x, y) * 16.0 : 0.0;
-                const double r = std::clamp(p[0] + o, 0.0, 255.0), g = std::clamp(p[1] + o, 0.0, 255.0),
+                const double r = std::clamp(p[0] + o, 0.0, 255.0),
+                             g = std::clamp(p[1] + o, 0.0, 255.0),
                              b = std::clamp(p[2] + o, 0.0, 255.0);
                 const std::uint32_t key = static_cast<std::uint32_t>(r) << 16 |
                                           static_cast<std::uint32_t>(g) << 8 |
@@ -226,16 +240,11 @@ Bytes color8_moniker(const Image& img, const Palette& pal, bool dither) {
         }
     }
     constexpr unsigned palette_at = 20, entries = 256, data_at = palette_at + 2 + 3 * entries;
-    Bytes bitmap;
-    put16(bitmap, static_cast<unsigned>(img.width));
-    put16(bitmap, static_cast<unsigned>(img.height));
-    std::uint8_t compaction = 0;
-    const Bytes stream = row_stream(rows, compaction);
-    bitmap.push_back(compaction);
-    bitmap.push_back(0x5A);
-    put16(bitmap, 0);                                  // first row
+    Bytes stream;
+    Bytes bitmap = bitmap_head(img.width, img.height, rows, 0x5A, stream);
+    put16(bitmap, 0);                                 // first row
     put16(bitmap, static_cast<unsigned>(img.height)); // rows
-    put16(bitmap, 0);                                  // device information
+    put16(bitmap, 0);                                 // device information
     put16(bitmap, data_at);
     put16(bitmap, palette_at);
     put16(bitmap, 72);
@@ -247,7 +256,9 @@ Bytes color8_moniker(const Image& img, const Palette& pal, bool dither) {
     return moniker_bytes(0x47, img.width, img.height, 0x51, bitmap);
 }
 
-std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string size_text(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
 // The picture for one size of the set, and how it was made.
 Image picture_for(const std::vector<Source>& sources, int width, int height, std::string& how) {
@@ -369,7 +380,8 @@ Image scale(const Image& src, int width, int height) {
     }
     // Area average: each target pixel covers sx..sx+fx of the source, weighted by the share of
     // each source pixel, colours weighted by their alpha.
-    const double fx = static_cast<double>(src.width) / width, fy = static_cast<double>(src.height) / height;
+    const double fx = static_cast<double>(src.width) / width,
+                 fy = static_cast<double>(src.height) / height;
     for (int y = 0; y < height; ++y) {
         const double y0 = y * fy, y1 = (y + 1) * fy;
         for (int x = 0; x < width; ++x) {
@@ -382,7 +394,8 @@ Image scale(const Image& src, int width, int height) {
                     const double wx = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
                     if (wx <= 0) continue;
                     const double wgt = wx * wy;
-                    const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
+                    const std::uint8_t* p =
+                        &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
                     const double a = p[3] / 255.0;
                     for (int c = 0; c < 3; ++c) sum[c] += p[c] * a * wgt;
                     sum[3] += a * wgt;
@@ -395,7 +408,8 @@ Image scale(const Image& src, int width, int height) {
             o[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0));
             if (sum[3] > 0)
                 for (int c = 0; c < 3; ++c)
-                    o[c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[c] / sum[3]), 0L, 255L));
+                    o[c] = static_cast<std::uint8_t>(
+                        std::clamp(std::lround(sum[c] / sum[3]), 0L, 255L));
         }
     }
     return out;
